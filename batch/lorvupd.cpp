@@ -1,0 +1,242 @@
+// lorvupd: validate the record, stream the event file through a temporary copy
+// without the replaced events, append the record, rename it into place.
+#include "batch/lorvupd.hpp"
+
+#include <algorithm>
+
+#include "core/event.hpp"
+#include "core/paths.hpp"
+#include "core/recordline.hpp"
+#include "core/recurrence.hpp"
+#include "platform/clock.hpp"
+#include "platform/console.hpp"
+#include "platform/env.hpp"
+#include "platform/file.hpp"
+#include "platform/fs.hpp"
+#include "text/text.hpp"
+
+namespace lv::batch {
+
+Command SplitCommand(const std::string& tail) {
+  std::string t = tail;
+  std::replace(t.begin(), t.end(), '\t', ' ');
+  t = text::Trim(t);
+  Command c;
+  c.Key = text::GetWord(t, 1);
+  std::replace(c.Key.begin(), c.Key.end(), '_', ' ');
+  if (c.Key == "*") c.Key.clear();
+  c.Record = text::Trim(text::DeleteWord(t, 1));
+  return c;
+}
+
+namespace {
+
+Validation Invalid(const std::string& message, const std::string& record, int column, int carets) {
+  return Validation{false, message, column, carets, record};
+}
+
+}  // namespace
+
+Validation ValidateRecord(const std::string& record) {
+  std::string rec = record;
+  if (text::WordCount(rec) < 4)
+    return Invalid("Required fields missing", rec, static_cast<int>(rec.size()) + 1, 15);
+  const std::string w1 = text::GetWord(rec, 1);
+  cal::CalendarDate date;
+  if (!cal::ParseDateText(w1, date))
+    return Invalid("Due Date missing or invalid", rec, text::WordPosition(rec, 1), static_cast<int>(w1.size()));
+  bool sticky = false;
+  const std::string freq = ev::StripSticky(text::GetWord(rec, 2), sticky);
+  int index = 0, count = 0, occ = 0, wd = 0, mon = 0, per = 0;
+  if (!ev::ParseFixedFrequency(freq, index, count)) {
+    if (!ev::ParseFloatingFrequency(freq, occ, wd, mon, per))
+      return Invalid("Invalid frequency code", rec, text::WordPosition(rec, 2), 1);
+    int m = date.Month, d = 1, y = date.Year;
+    if (mon != 0) {
+      m = mon;
+      y = cal::TodayCentury() + cal::TodayYear2();
+      if (mon < cal::TodayMonth()) ++y;
+    }
+    rec::PlaceFloatingDay(m, d, y, occ, wd, mon);
+    rec = cal::ZeroPad(m, 2) + "/" + cal::ZeroPad(d, 2) + "/" + std::to_string(y) + " " + text::GetWords(rec, 2, 0);
+  }
+  int days = 0;
+  bool weekdays = false;
+  if (!rec::ParseWarningField(text::GetWord(rec, 3), days, weekdays))
+    return Invalid("Invalid warning-day value", rec, text::WordPosition(rec, 3), 2);
+  Validation ok;
+  ok.Record = rec;
+  return ok;
+}
+
+namespace {
+
+bool IsPlainFile(const std::string& path) {
+  auto e = platform::StatPath(path);
+  return e && e->isFile;
+}
+
+std::string FindIn(const std::vector<std::string>& dirs) {
+  for (const auto& d : dirs) {
+    const std::string candidate = paths::JoinPath(d, EventFileBaseName);
+    if (IsPlainFile(candidate)) return platform::ExpandPath(candidate);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string LocateEventFile() {
+  std::vector<std::string> first{"."};
+  for (auto& d : paths::SearchPathDirs(platform::GetEnv("DPATH"))) first.push_back(d);
+  std::string found = FindIn(first);
+  if (found.empty()) {
+    std::vector<std::string> second{"."};
+    for (auto& d : paths::SearchPathDirs(platform::GetEnv("PATH"))) second.push_back(d);
+    found = FindIn(second);
+  }
+  return found.empty() ? platform::ExpandPath(EventFileBaseName) : found;
+}
+
+namespace {
+
+// A line removed by the key: a record line whose text (word 4) begins with it.
+bool MatchesKey(const std::string& line, const std::string& key) {
+  if (line.size() < key.size() + 14) return false;
+  const int p = text::WordPosition(line, 4);
+  return p > 0 && line.compare(p - 1, key.size(), key) == 0;
+}
+
+}  // namespace
+
+UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, const std::string& record,
+                              Progress& progress) {
+  platform::File original;
+  platform::FileStatus status;
+  {
+    platform::OpenModeGuard mode(2, 1);
+    status = platform::OpenFile(path, original);
+  }
+  if (status != platform::FileStatus::Ok) return UpdateOutcome::ReadError;
+
+  // The exclusive lock on the original is held until the new file is in place.
+  platform::Rewrite out;
+  if (out.Begin(original.Path()) != platform::FileStatus::Ok) return UpdateOutcome::WriteError;
+
+  progress.Start("Loading lorveter file: ", original.Path());
+  platform::LineReader reader(original);
+  std::string line;
+  long read = 0, stored = 0;
+  bool lastRecordRemoved = false, removedAny = false;
+  while (reader.Next(line)) {
+    progress.Count(++read);
+    if (!key.empty() && !line.empty() && line[0] != '.' && MatchesKey(line, key)) {
+      lastRecordRemoved = removedAny = true;
+      continue;
+    }
+    if (!key.empty() && !line.empty() && line[0] == '.' && lastRecordRemoved) continue;
+    // An empty line belongs to no record: the loader skips it, so a continuation
+    // line after it still belongs to the record before it.
+    if (!line.empty()) lastRecordRemoved = false;
+    out.WriteLine(line);
+    ++stored;
+  }
+  progress.Finish(read);
+  if (reader.Failed()) return UpdateOutcome::ReadError;
+
+  progress.Start("Updating lorveter file: ", original.Path());
+  out.WriteLine(record);
+  ++stored;
+  const bool written = out.Commit() == platform::FileStatus::Ok;
+  progress.Finish(stored);
+  original.Close();
+  if (!written) return UpdateOutcome::WriteError;
+  return removedAny ? UpdateOutcome::Replaced : UpdateOutcome::Added;
+}
+
+std::string OutcomeText(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::Added:
+      return std::string("Record added to ") + EventFileBaseName;
+    case UpdateOutcome::Replaced:
+      return std::string("Record replaced in ") + EventFileBaseName;
+    case UpdateOutcome::NoMemory:
+      return "Insufficient memory to process all lorveters";
+    case UpdateOutcome::ReadError:
+      return std::string("Error reading ") + EventFileBaseName;
+    case UpdateOutcome::WriteError:
+      return std::string("Error writing ") + EventFileBaseName;
+  }
+  return {};
+}
+
+namespace {
+
+// On a terminal the count is redrawn at most every 50 ms and at the end, and the
+// row is cleared afterwards; elsewhere each line is written once, with its final count.
+class ConsoleProgress : public Progress {
+ public:
+  ConsoleProgress() : terminal_(platform::ConsoleIsTerminal()) {}
+
+  void Start(const std::string& label, const std::string& path) override {
+    label_ = label;
+    path_ = path;
+    last_ = -1000;
+    if (terminal_) Draw(0);
+  }
+  void Count(long count) override {
+    if (!terminal_ || (count & 255) != 0) return;
+    const auto now = platform::SteadyMilliseconds();
+    if (now - last_ >= 50) {
+      Draw(count);
+      last_ = now;
+    }
+  }
+  void Finish(long count) override {
+    if (terminal_) {
+      Draw(count);
+      platform::ConsoleClearRow();
+      platform::ConsoleFlush();
+    } else {
+      Line(count);
+      platform::ConsoleWriteLine();
+    }
+  }
+
+ private:
+  void Line(long count) {
+    platform::ConsoleWrite(label_);
+    platform::ConsoleWriteRaw(path_);
+    platform::ConsoleWrite(" - " + std::to_string(count));
+  }
+  void Draw(long count) {
+    platform::ConsoleClearRow();
+    Line(count);
+    platform::ConsoleFlush();
+  }
+  bool terminal_;
+  std::string label_, path_;
+  std::int64_t last_ = 0;
+};
+
+}  // namespace
+
+int RunLorvupd(const std::string& commandTail) {
+  platform::RememberOpenMode();
+  cal::InitToday();
+  platform::ConsoleWriteLine(Banner);
+  const Command cmd = SplitCommand(commandTail);
+  const Validation v = ValidateRecord(cmd.Record);
+  if (!v.Ok) {
+    platform::ConsoleWriteLine(v.Message);
+    platform::ConsoleWriteLine(v.Record);
+    platform::ConsoleWriteLine(std::string(std::max(0, v.Column - 1), ' ') + std::string(v.Carets, '^'));
+    return 0;
+  }
+  ConsoleProgress progress;
+  const UpdateOutcome outcome = UpdateEventFile(LocateEventFile(), cmd.Key, v.Record, progress);
+  platform::ConsoleWriteLine(OutcomeText(outcome));
+  return 0;
+}
+
+}  // namespace lv::batch

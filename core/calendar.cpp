@@ -1,0 +1,194 @@
+// Calendar arithmetic on packed day numbers (year x 1000 + day of the year).
+#include "core/calendar.hpp"
+
+#include "platform/clock.hpp"
+#include "text/text.hpp"
+
+namespace lv::cal {
+
+const char* const MonthNames[13] = {"",        "January",  "February", "March",  "April",
+                                    "May",     "June",     "July",     "August", "September",
+                                    "October", "November", "December"};
+const char* const WeekdayNames[8] = {"",          "Sunday",   "Monday", "Tuesday",
+                                     "Wednesday", "Thursday", "Friday", "Saturday"};
+
+namespace {
+
+constexpr int kMonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// February under the day-of-year rule: 29 days whenever the year divides by 4.
+int DayOfYearMonthLength(int month, int year) {
+  return (month == 2 && year % 4 == 0) ? 29 : kMonthLength[month];
+}
+
+int YearLength(int year) { return year % 4 == 0 ? 366 : 365; }
+
+DayNumber gToday = 0;
+
+}  // namespace
+
+int DaysInMonth(int month, int year) {
+  if (month != 2) return (month >= 1 && month <= 12) ? kMonthLength[month] : 31;
+  const bool leap = (year % 100 == 0 && (year / 100) % 4 == 0) || (year % 100 != 0 && year % 4 == 0);
+  return leap ? 29 : 28;
+}
+
+DayNumber DayNumberOf(int month, int day, int year) {
+  int n = day;
+  for (int m = 1; m < month && m <= 12; ++m) n += DayOfYearMonthLength(m, year);
+  return year * 1000 + n;
+}
+
+DayNumber DayNumberOf(const CalendarDate& d) { return DayNumberOf(d.Month, d.Day, d.Year); }
+
+CalendarDate DateOfDayNumber(DayNumber n) {
+  const int year = n / 1000;
+  int rest = n % 1000;
+  int month = 1;
+  while (month < 12 && rest > DayOfYearMonthLength(month, year)) {
+    rest -= DayOfYearMonthLength(month, year);
+    ++month;
+  }
+  return CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(rest),
+                      static_cast<std::int16_t>(year)};
+}
+
+int WeekdayOf(int month, int day, int year) {
+  if (year < 100) {
+    const int current = platform::Now().year;
+    year += current - current % 100;
+  }
+  int m = month - 2;
+  if (m < 1) {
+    m += 12;
+    --year;
+  }
+  const int c = year / 100;
+  const int y = year % 100;
+  return (((26 * m - 2) / 10) + day + y + y / 4 + c / 4 - 2 * c + 777) % 7 + 1;
+}
+
+int WeekdayOfNumber(DayNumber n) {
+  const CalendarDate d = DateOfDayNumber(n);
+  return WeekdayOf(d.Month, d.Day, d.Year);
+}
+
+std::string WeekdayName(int month, int day, int year) { return WeekdayNames[WeekdayOf(month, day, year)]; }
+
+DayNumber SubtractDays(int n, DayNumber d) {
+  int r = d % 1000 - n;
+  int y = d / 1000;
+  while (r < 1) {
+    --y;
+    r += YearLength(y);
+  }
+  return y * 1000 + r;
+}
+
+DayNumber SubtractWeekdays(int n, DayNumber d) {
+  if (n <= 0) return d;
+  int counted = 0;
+  for (;;) {
+    d = SubtractDays(1, d);
+    const int w = WeekdayOfNumber(d);
+    if (w >= 2 && w <= 6 && ++counted == n) return d;
+  }
+}
+
+std::int32_t DaysBetween(DayNumber a, DayNumber b) {
+  if (a > b) return -DaysBetween(b, a);
+  std::int32_t days = b % 1000 - a % 1000;
+  for (int y = a / 1000; y < b / 1000; ++y) days += YearLength(y);
+  return days;
+}
+
+namespace {
+
+// Characters from..from+count-1 (1-based) of text, as far as they exist.
+std::string_view Slice(std::string_view t, std::size_t from, std::size_t count) {
+  if (from - 1 >= t.size()) return {};
+  return t.substr(from - 1, count);
+}
+
+// Value of a digits-only text; an empty text counts as 0. False when not all digits.
+bool DigitsValue(std::string_view s, int& value) {
+  if (!text::TextIsOfClass(s, 'W')) return false;
+  value = 0;
+  for (char c : s) value = value * 10 + (c - '0');
+  return true;
+}
+
+}  // namespace
+
+bool ParseDateText(std::string_view t, CalendarDate& date) {
+  int month = 0, day = 0, year = 0;
+  if (!DigitsValue(Slice(t, 1, 2), month) || month < 1 || month > 12) return false;
+  if (!DigitsValue(Slice(t, 7, 4), year)) return false;
+  if (year < 100) {
+    const int current = platform::Now().year;
+    const int c = current - current % 100;
+    const int tt = current % 100;
+    int v = year;
+    year = c + v;
+    if (tt > v && tt - v > 30) year += 100;
+  }
+  if (year < 1000) return false;
+  if (!DigitsValue(Slice(t, 4, 2), day) || day < 1 || day > DaysInMonth(month, year)) return false;
+  date = CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                      static_cast<std::int16_t>(year)};
+  return true;
+}
+
+CalendarDate SplitDateText(std::string_view t) {
+  if (t.size() != 8 && t.size() != 10) return {};
+  int month = 0, day = 0, year = 0;
+  auto number = [](std::string_view s, int& v) {
+    if (s.empty() || !text::TextIsOfClass(text::Trim(s), 'N')) return false;
+    v = text::TextToInt(s);
+    return true;
+  };
+  if (!number(t.substr(0, 2), month) || !number(t.substr(3, 2), day) || !number(t.substr(6), year)) return {};
+  return CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                      static_cast<std::int16_t>(year)};
+}
+
+std::string ZeroPad(int value, int width) {
+  std::string s = std::to_string(value);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
+  return s;
+}
+
+std::string DateText(const CalendarDate& d) {
+  return ZeroPad(d.Month, 2) + "/" + ZeroPad(d.Day, 2) + "/" + ZeroPad(d.Year, 4);
+}
+
+int TodayMonth() { return platform::Now().month; }
+int TodayDay() { return platform::Now().day; }
+int TodayYear2() { return platform::Now().year % 100; }
+int TodayCentury() {
+  const int y = platform::Now().year;
+  return y - y % 100;
+}
+
+CalendarDate TodayDate() {
+  const platform::LocalTime t = platform::Now();
+  return CalendarDate{static_cast<std::uint8_t>(t.month), static_cast<std::uint8_t>(t.day),
+                      static_cast<std::int16_t>(t.year)};
+}
+
+std::string TodayText() { return DateText(TodayDate()); }
+
+std::string TodayShortText() {
+  const platform::LocalTime t = platform::Now();
+  return std::to_string(t.month) + "/" + std::to_string(t.day) + "/" + std::to_string(t.year);
+}
+
+std::string TodayWeekdayName() { return WeekdayNames[platform::Now().weekday + 1]; }
+
+DayNumber Today() { return gToday; }
+
+void InitToday() { gToday = DayNumberOf(TodayMonth(), TodayDay(), TodayCentury() + TodayYear2()); }
+
+void SetToday(DayNumber n) { gToday = n; }
+
+}  // namespace lv::cal

@@ -1,0 +1,94 @@
+// The event record, the frequency codes and the text form of a frequency.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/calendar.hpp"
+
+namespace lv::ev {
+
+using cal::CalendarDate;
+using cal::DayNumber;
+
+inline constexpr int MaxTextLength = 54;
+inline constexpr std::uint8_t FloatingFrequency = 11;
+inline constexpr char UncategorizedCode = '@';
+// The largest count of a fixed frequency ("every n"); larger counts are invalid.
+inline constexpr int MaxEveryN = 999;
+// Warning fields are at most four digits.
+inline constexpr int MaxWarningDays = 9999;
+
+enum FrequencyCode : std::uint8_t { Once, Daily, Weekly, BiWeekly, QuadWeekly, Monthly, BiMonthly,
+                                    Quarterly, SemiAnnual, Yearly, BiAnnual };
+
+extern const char* const FrequencyCodes[11];   // "O" ... "BA"
+extern const char* const FrequencyNames[11];   // "Once" ... "BiAnnual"
+extern const char* const FloatWeekdayCodes[10];  // index 1-9: "Mo" ... "Da"
+extern const char* const FloatWeekdayNames[10];  // index 1-9: "Monday" ... "Day"
+extern const char* const FloatOccurrenceNames[6];  // "Last", "1st" ... "5th"
+
+struct EventRecord {
+  EventRecord* Prev = nullptr;
+  EventRecord* Next = nullptr;
+  CalendarDate DueDate;
+  DayNumber DueNumber = 0;
+  CalendarDate StickyDate;
+  DayNumber StickyNumber = 0;
+  DayNumber WarnStart = 0;
+  CalendarDate EndDate;
+  DayNumber EndNumber = cal::NoEndDate;
+  std::uint8_t Frequency = 0;
+  std::int16_t EveryN = 0;
+  std::int16_t WarningDays = 0;
+  std::uint8_t FloatOccurrence = 0;
+  std::uint8_t FloatWeekday = 0;
+  std::uint8_t FloatMonth = 0;
+  std::uint8_t FloatPeriod = 0;
+  std::string Text;
+  std::string Memo1, Memo2, Memo3;
+  bool Sticky = false;
+  bool StickyAcknowledged = false;
+  bool Deleted = true;  // until filled successfully
+  bool SearchMatch = false;
+  bool WarnInWeekdays = false;
+  char Category = UncategorizedCode;
+};
+
+// The recurrence rule of a frequency text.
+struct Frequency {
+  std::uint8_t Code = 0;  // index 0-10, or FloatingFrequency
+  std::int16_t EveryN = 1;
+  std::uint8_t FloatOccurrence = 0;
+  std::uint8_t FloatWeekday = 0;
+  std::uint8_t FloatMonth = 0;
+  std::uint8_t FloatPeriod = 0;
+  bool Sticky = false;
+};
+
+// Fixed or floating frequency with the sticky "+" and the "S" shorthand.
+bool ParseFrequencyText(std::string_view text, Frequency& f);
+// Count and code, case-sensitive; counts outside 1-999 are invalid.
+bool ParseFixedFrequency(std::string_view text, int& index, int& count);
+// Occurrence, weekday code and optional period or month, any case.
+bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday, int& month, int& period);
+// Removes the "S" shorthand and the first "+"; tells whether the event is sticky.
+std::string StripSticky(std::string_view text, bool& sticky);
+
+std::string FormatFrequencyText(const EventRecord& r);
+// Floating frequencies without their month or period suffix (history lines).
+std::string FormatShortFrequencyText(const EventRecord& r);
+
+void ComputeWarnStart(EventRecord& r);
+
+// Puts the rule into the record (the frequency fields and the sticky flag).
+void ApplyFrequency(EventRecord& r, const Frequency& f);
+
+std::string YesNoText(bool flag);
+bool IsYesText(std::string_view text);
+
+// "*", "0"-"9", "@", "A"-"Z".
+bool IsCategoryCode(char c);
+
+}  // namespace lv::ev

@@ -1,0 +1,155 @@
+// Reading and writing the record and continuation lines of the event file.
+#include "core/recordline.hpp"
+
+#include "core/recurrence.hpp"
+#include "text/text.hpp"
+
+namespace lv::rec {
+
+namespace {
+
+DataError ErrorAt(int column, int carets) { return DataError{true, column, carets}; }
+
+}  // namespace
+
+bool ParseWarningField(std::string_view word, int& days, bool& weekdays) {
+  std::string w(word);
+  weekdays = !w.empty() && text::UpCase(w.back()) == 'W';
+  if (weekdays) w.pop_back();
+  if (!text::TextIsOfClass(w, 'W')) return false;
+  long long v = 0;
+  for (char c : w) {
+    v = v * 10 + (c - '0');
+    if (v > ev::MaxWarningDays) return false;
+  }
+  days = static_cast<int>(v);
+  return true;
+}
+
+DataError ParseRecordLine(std::string_view line, EventRecord& r) {
+  using text::GetWord;
+  using text::WordPosition;
+  const int len = static_cast<int>(line.size());
+  if (len <= 14) return ErrorAt(len + 1, 15 - len);
+
+  const std::string w1 = GetWord(line, 1);
+  if (!cal::ParseDateText(w1, r.DueDate)) return ErrorAt(WordPosition(line, 1), static_cast<int>(w1.size()));
+  r.StickyDate = r.DueDate;
+  r.DueNumber = r.StickyNumber = cal::DayNumberOf(r.DueDate);
+
+  bool sticky = false;
+  const std::string freq = ev::StripSticky(GetWord(line, 2), sticky);
+  r.Sticky = sticky;
+  int index = 0, count = 0, occ = 0, wd = 0, mon = 0, per = 0;
+  if (ev::ParseFixedFrequency(freq, index, count)) {
+    r.Frequency = static_cast<std::uint8_t>(index);
+    r.EveryN = static_cast<std::int16_t>(count);
+  } else if (ev::ParseFloatingFrequency(freq, occ, wd, mon, per)) {
+    r.FloatOccurrence = static_cast<std::uint8_t>(occ);
+    r.FloatWeekday = static_cast<std::uint8_t>(wd);
+    r.FloatMonth = static_cast<std::uint8_t>(mon);
+    r.FloatPeriod = static_cast<std::uint8_t>(per);
+    if (mon != 0) {
+      // Once a year: this year's (or next year's) month, whatever the date said.
+      int year = cal::TodayCentury() + cal::TodayYear2();
+      if (mon < cal::TodayMonth()) ++year;
+      r.DueDate = cal::CalendarDate{static_cast<std::uint8_t>(mon), 1, static_cast<std::int16_t>(year)};
+    }
+    PlaceFloatingDay(r.DueDate, occ, wd, mon);
+    r.Frequency = ev::FloatingFrequency;
+    r.EveryN = 1;
+    r.DueNumber = cal::DayNumberOf(r.DueDate);
+    r.StickyDate = r.DueDate;
+    r.StickyNumber = r.DueNumber;
+  } else {
+    return ErrorAt(WordPosition(line, 2), 1);
+  }
+
+  int days = 0;
+  bool weekdays = false;
+  if (!ParseWarningField(GetWord(line, 3), days, weekdays)) return ErrorAt(WordPosition(line, 3), 2);
+  r.WarnInWeekdays = weekdays;
+  r.WarningDays = static_cast<std::int16_t>(days);
+  ev::ComputeWarnStart(r);
+
+  const int p4 = WordPosition(line, 4);
+  SplitTextAndMemos(line.substr(p4 > 0 ? p4 - 1 : 0), r);
+  r.Deleted = false;
+  return {};
+}
+
+DataError ParseContinuationLine(std::string_view line, EventRecord& r) {
+  const std::string rest(line.substr(line.empty() ? 0 : 1));
+  const int n = text::WordCount(rest);
+  for (int i = 1; i <= n; ++i) {
+    const std::string word = text::UpperCase(text::GetWord(rest, i));
+    bool ok = false;
+    if (word.compare(0, 3, "TO:") == 0) {
+      cal::CalendarDate end;
+      if (cal::ParseDateText(std::string_view(word).substr(3, 10), end)) {
+        r.EndDate = end;
+        r.EndNumber = cal::DayNumberOf(end);
+        ok = true;
+      }
+    } else if (word.compare(0, 4, "CAT:") == 0) {
+      if (word.size() == 5 && ev::IsCategoryCode(word[4])) {
+        r.Category = word[4];
+        ok = true;
+      }
+    }
+    if (!ok) return ErrorAt(text::WordPosition(rest, i), static_cast<int>(word.size()));
+  }
+  return {};
+}
+
+std::string FormatRecordLine(const EventRecord& r) {
+  const bool missed = r.Sticky && !r.StickyAcknowledged;
+  std::string s = cal::DateText(missed ? r.StickyDate : r.DueDate);
+  s += ' ';
+  s += text::PadRight(ev::FormatFrequencyText(r) + (r.Sticky ? "+" : ""), 8, ' ');
+  s += cal::ZeroPad(r.WarningDays, 4);
+  s += r.WarnInWeekdays ? 'W' : ' ';
+  s += ' ';
+  s += JoinTextAndMemos(r);
+  return s;
+}
+
+std::string FormatContinuationLine(const EventRecord& r) {
+  std::string s;
+  if (r.EndNumber != cal::NoEndDate) s += "To:" + cal::DateText(r.EndDate) + " ";
+  if (r.Category != ev::UncategorizedCode) s += std::string("Cat:") + r.Category;
+  return s.empty() ? s : "." + s;
+}
+
+void SplitTextAndMemos(std::string_view text, EventRecord& r) {
+  std::string remaining(text);
+  std::string* pieces[4] = {&r.Text, &r.Memo1, &r.Memo2, &r.Memo3};
+  for (std::string* piece : pieces) {
+    const std::size_t sep = remaining.find(MemoSeparator);
+    if (sep != std::string::npos) {
+      *piece = text::Trim(std::string_view(remaining).substr(0, sep)).substr(0, ev::MaxTextLength);
+      remaining = text::Trim(std::string_view(remaining).substr(sep + 1));
+    } else {
+      remaining = text::Trim(remaining);
+      if (remaining.size() >= ev::MaxTextLength + 1) {
+        *piece = remaining.substr(0, ev::MaxTextLength);
+        remaining.erase(0, ev::MaxTextLength);
+      } else {
+        *piece = remaining;
+        remaining.clear();
+      }
+    }
+  }
+}
+
+std::string JoinTextAndMemos(const EventRecord& r) {
+  std::string s = r.Text;
+  for (const std::string* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
+    if (memo->empty()) continue;
+    s += MemoSeparator;
+    s += *memo;
+  }
+  return s;
+}
+
+}  // namespace lv::rec

@@ -1,0 +1,44 @@
+// The event file's lines: a record line per event and an optional continuation
+// line with its end date and category; the text with its memo lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/event.hpp"
+
+namespace lv::rec {
+
+using ev::EventRecord;
+
+// Where a line is wrong: the column of the first caret and how many carets.
+struct DataError {
+  bool Failed = false;
+  int Column = 0;
+  int Carets = 0;
+};
+
+// Character 28 separates the text from its memo lines.
+inline constexpr char MemoSeparator = '\x1C';
+
+// Fills R (fresh from the list: Deleted set) from a record line. On success R's
+// Deleted flag is cleared; on a data error R stays Deleted.
+DataError ParseRecordLine(std::string_view line, EventRecord& r);
+
+// Applies a continuation line to the record before it. Columns count in the line
+// without its first character, as the error dialog shows it.
+DataError ParseContinuationLine(std::string_view line, EventRecord& r);
+
+// The column layout: date, frequency (+ when sticky) in 8 columns, warning days
+// in 4 digits, "W" or blank, blank, text and memos.
+std::string FormatRecordLine(const EventRecord& r);
+// ".To:MM/DD/YYYY Cat:X", or empty when the record has neither.
+std::string FormatContinuationLine(const EventRecord& r);
+
+void SplitTextAndMemos(std::string_view text, EventRecord& r);
+std::string JoinTextAndMemos(const EventRecord& r);
+
+// Digits with an optional trailing W (any case): warning days. Values up to 9999.
+bool ParseWarningField(std::string_view word, int& days, bool& weekdays);
+
+}  // namespace lv::rec

@@ -1,0 +1,205 @@
+// The recurrence engine: fixed steps by days, months and years, and floating days.
+#include "core/recurrence.hpp"
+
+namespace lv::rec {
+
+using cal::DaysInMonth;
+
+int FloatWeekdayOf(int month, int day, int year) {
+  // WeekdayOf counts Sunday as 1; floating codes count Monday as 1.
+  const int w = cal::WeekdayOf(month, day, year);
+  return w == 1 ? 7 : w - 1;
+}
+
+void NextDay(int& month, int& day, int& year) {
+  if (++day > DaysInMonth(month, year)) {
+    day = 1;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+}
+
+void PreviousDay(int& month, int& day, int& year) {
+  if (--day < 1) {
+    if (--month < 1) {
+      month = 12;
+      --year;
+    }
+    day = DaysInMonth(month, year);
+  }
+}
+
+namespace {
+
+// The o-th weekday w, counting from day 1 of month/year; past a month's end the
+// search goes on in the month that nextMonth chooses, with the count reset.
+template <typename NextMonth>
+void NthWeekday(int& month, int& day, int& year, int o, int w, NextMonth nextMonth) {
+  day = 1;
+  int count = 0;
+  for (;;) {
+    if (FloatWeekdayOf(month, day, year) == w && ++count == o) return;
+    if (++day > DaysInMonth(month, year)) {
+      nextMonth(month, year);
+      day = 1;
+      count = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void NthWeekdayRolling(int& month, int& day, int& year, int o, int w) {
+  NthWeekday(month, day, year, o, w, [](int& m, int& y) {
+    if (++m > 12) {
+      m = 1;
+      ++y;
+    }
+  });
+}
+
+void NthWeekdayYearly(int& month, int& day, int& year, int o, int w) {
+  NthWeekday(month, day, year, o, w, [](int&, int& y) { ++y; });
+}
+
+void LastWeekdayOfMonth(int month, int& day, int year, int w) {
+  day = DaysInMonth(month, year);
+  while (day > 1 && FloatWeekdayOf(month, day, year) != w) --day;
+}
+
+void PlaceFloatingDay(int& month, int& day, int& year, int o, int w, int f) {
+  if (o >= 1 && w <= 7) {
+    if (f == 0)
+      NthWeekdayRolling(month, day, year, o, w);
+    else
+      NthWeekdayYearly(month, day, year, o, w);
+  } else if (o == 0 && w <= 7) {
+    LastWeekdayOfMonth(month, day, year, w);
+  } else if (o == 0 && w == 9) {
+    day = DaysInMonth(month, year);
+  } else {
+    // Business days: the last, or the o-th, Monday-to-Friday day of the month.
+    day = o == 0 ? DaysInMonth(month, year) : 1;
+    for (;;) {
+      const int wd = FloatWeekdayOf(month, day, year);
+      if (wd >= 6) {
+        if (o == 0)
+          PreviousDay(month, day, year);
+        else
+          NextDay(month, day, year);
+        continue;
+      }
+      if (o > 0) {
+        --o;
+        if (o > 0) NextDay(month, day, year);
+      }
+      if (o == 0) return;
+    }
+  }
+}
+
+void PlaceFloatingDay(cal::CalendarDate& date, int o, int w, int f) {
+  int m = date.Month, d = date.Day, y = date.Year;
+  PlaceFloatingDay(m, d, y, o, w, f);
+  date = cal::CalendarDate{static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d),
+                           static_cast<std::int16_t>(y)};
+}
+
+bool LeavesHistory(const EventRecord& r) { return (!r.Sticky || r.StickyAcknowledged) && !r.Deleted; }
+
+namespace {
+
+void AddMonths(int& month, int& year, int n) {
+  month += n;
+  while (month > 12) {
+    month -= 12;
+    ++year;
+  }
+}
+
+}  // namespace
+
+AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history) {
+  AdvanceResult result;
+  if (LeavesHistory(r) && history) history(r);
+  int m = r.DueDate.Month, d = r.DueDate.Day, y = r.DueDate.Year;
+  auto store = [&] {
+    r.DueDate = cal::CalendarDate{static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d),
+                                  static_cast<std::int16_t>(y)};
+    r.DueNumber = cal::DayNumberOf(r.DueDate);
+  };
+  switch (r.Frequency) {
+    case ev::Once:
+      if ((!r.Sticky || r.StickyAcknowledged) && !r.Deleted) {
+        r.Deleted = true;
+        result.Removed = true;
+      }
+      break;
+    case ev::Daily:
+      for (int i = 0; i < r.EveryN; ++i) {
+        if (r.DueNumber < cal::Today()) {
+          const cal::CalendarDate t = cal::TodayDate();
+          m = t.Month;
+          d = t.Day;
+          y = t.Year;
+        } else {
+          NextDay(m, d, y);
+        }
+        store();
+      }
+      break;
+    case ev::Weekly:
+    case ev::BiWeekly:
+    case ev::QuadWeekly: {
+      const int step = r.Frequency == ev::Weekly ? 7 : r.Frequency == ev::BiWeekly ? 14 : 28;
+      for (int i = 0; i < r.EveryN; ++i) {
+        d += step;
+        if (d > DaysInMonth(m, y)) {
+          d -= DaysInMonth(m, y);
+          AddMonths(m, y, 1);
+        }
+        store();
+      }
+      break;
+    }
+    case ev::Monthly:
+    case ev::BiMonthly:
+    case ev::Quarterly:
+    case ev::SemiAnnual: {
+      static const int kMonths[4] = {1, 2, 3, 6};
+      for (int i = 0; i < r.EveryN; ++i) {
+        AddMonths(m, y, kMonths[r.Frequency - ev::Monthly]);
+        if (d > DaysInMonth(m, y)) d = DaysInMonth(m, y);
+        store();
+      }
+      break;
+    }
+    case ev::Yearly:
+    case ev::BiAnnual:
+      for (int i = 0; i < r.EveryN; ++i) {
+        y += r.Frequency == ev::Yearly ? 1 : 2;
+        if (d > DaysInMonth(m, y)) d = DaysInMonth(m, y);
+        store();
+      }
+      break;
+    case ev::FloatingFrequency:
+      if (r.FloatMonth != 0) {
+        m = r.FloatMonth;
+        d = 1;
+        ++y;
+      } else {
+        AddMonths(m, y, r.FloatPeriod == 0 ? 1 : r.FloatPeriod);
+      }
+      PlaceFloatingDay(m, d, y, r.FloatOccurrence, r.FloatWeekday, r.FloatMonth);
+      store();
+      break;
+    default:
+      break;
+  }
+  ev::ComputeWarnStart(r);
+  return result;
+}
+
+}  // namespace lv::rec

@@ -1,0 +1,44 @@
+// The recurrence engine: one step of an event to its next occurrence, and the
+// placing of floating days (n-th or last weekday, business day, last day).
+#pragma once
+
+#include <functional>
+
+#include "core/event.hpp"
+
+namespace lv::rec {
+
+using ev::EventRecord;
+
+// Called with the record as it stands before it moves, when the occurrence
+// being left belongs in the history file.
+using HistoryWriter = std::function<void(const EventRecord&)>;
+
+// What one step did beyond moving the date.
+struct AdvanceResult {
+  bool Removed = false;  // a Once event that passed: now Deleted
+};
+
+// Moves R to its next occurrence and recomputes DueNumber and WarnStart.
+// The caller owns the list's counters and its changed flag.
+AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history);
+
+// Whether advancing R writes the occurrence it leaves to the history file.
+bool LeavesHistory(const EventRecord& r);
+
+// Places the day of a floating event in month/year (moving on where the
+// occurrence does not exist). Weekday 1-7 = Monday-Sunday, 8 business day,
+// 9 day of the month; occurrence 0 = last.
+void PlaceFloatingDay(int& month, int& day, int& year, int occurrence, int weekday, int yearlyMonth);
+void PlaceFloatingDay(cal::CalendarDate& date, int occurrence, int weekday, int yearlyMonth);
+
+void NthWeekdayRolling(int& month, int& day, int& year, int occurrence, int weekday);
+void NthWeekdayYearly(int& month, int& day, int& year, int occurrence, int weekday);
+void LastWeekdayOfMonth(int month, int& day, int year, int weekday);
+void NextDay(int& month, int& day, int& year);
+void PreviousDay(int& month, int& day, int& year);
+
+// Floating weekday (1 = Monday ... 7 = Sunday) of a date.
+int FloatWeekdayOf(int month, int day, int year);
+
+}  // namespace lv::rec

@@ -1,0 +1,21 @@
+// Line-mode console output (before and after the full screen, and for lorvupd).
+#pragma once
+
+#include <string_view>
+
+namespace lv::platform {
+
+// True when standard output is a terminal.
+bool ConsoleIsTerminal();
+
+// Writes code page 437 text to standard output as UTF-8.
+void ConsoleWrite(std::string_view text);
+// Writes text that is already UTF-8 (such as a path from the system).
+void ConsoleWriteRaw(std::string_view text);
+// The text and a line end.
+void ConsoleWriteLine(std::string_view text = {});
+// Back to column 1 of the current row and clears it (terminals only).
+void ConsoleClearRow();
+void ConsoleFlush();
+
+}  // namespace lv::platform

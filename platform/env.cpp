@@ -1,0 +1,35 @@
+// Environment variables, the program path and the command tail.
+#include "platform/env.hpp"
+
+#include "text/cp437.hpp"
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace lv::platform {
+
+std::string GetEnv(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+std::string ProgramPath() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::string CommandTail(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  tail = text::Utf8ToCp437(tail);
+  if (tail.size() > 255) tail.resize(255);
+  return tail;
+}
+
+}  // namespace lv::platform

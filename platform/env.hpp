@@ -1,0 +1,19 @@
+// Environment variables and the program's own location.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lv::platform {
+
+// The value of an environment variable; empty when unset.
+std::string GetEnv(const std::string& name);
+
+// The full path of the running program file.
+std::string ProgramPath();
+
+// The command tail: the arguments joined by single blanks, turned into code page 437
+// and cut at 255 characters.
+std::string CommandTail(int argc, char** argv);
+
+}  // namespace lv::platform

@@ -1,0 +1,152 @@
+// Files: opens under the open mode (access and sharing lock), text lines with
+// CR LF written and CR LF or LF read, and the atomic rewrite of a whole file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lv::platform {
+
+enum class FileStatus {
+  Ok,
+  NotFound,     // no such file (or directory on the way)
+  Locked,       // another process holds a lock that the sharing mode refuses
+  Denied,       // no permission
+  TooLong,      // the path is longer than the program handles
+  IsDirectory,  // the name is a directory
+  IoError,      // reading, writing, flushing or renaming failed
+};
+
+// Access: 0 read only, 1 write only, 2 read and write.
+// Sharing: 1 deny all (exclusive lock), 4 deny none (shared lock).
+struct OpenMode {
+  int access = 2;
+  int sharing = 4;
+};
+
+// Remembers the default mode once at start-up; SetOpenMode applies to the opens
+// that follow until RestoreOpenMode sets the remembered default again.
+void RememberOpenMode();
+void SetOpenMode(int access, int sharing);
+void RestoreOpenMode();
+OpenMode CurrentOpenMode();
+
+// Sets a mode for the lifetime of the guard.
+class OpenModeGuard {
+ public:
+  OpenModeGuard(int access, int sharing) { SetOpenMode(access, sharing); }
+  ~OpenModeGuard() { RestoreOpenMode(); }
+  OpenModeGuard(const OpenModeGuard&) = delete;
+  OpenModeGuard& operator=(const OpenModeGuard&) = delete;
+};
+
+// An open file descriptor with its lock; closing releases both.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Path() const { return path_; }
+  int Descriptor() const { return fd_; }
+
+  // Reads up to n bytes; got is 0 at end of file.
+  FileStatus Read(char* buf, std::size_t n, std::size_t& got);
+  FileStatus Write(std::string_view bytes);
+  FileStatus Seek(std::int64_t offset);
+  FileStatus SeekEnd();
+  FileStatus Truncate(std::int64_t size);
+  std::int64_t Size() const;
+  FileStatus Sync();
+  void Close();
+
+ private:
+  friend FileStatus OpenFile(const std::string&, File&);
+  friend FileStatus CreateOrEmpty(const std::string&, File&);
+  friend FileStatus OpenOrCreate(const std::string&, File&);
+  friend class Rewrite;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Opens an existing file with the current open mode. The lock is taken at once,
+// without waiting; afterwards the file is checked to still be the one at the path.
+FileStatus OpenFile(const std::string& name, File& file);
+// Opens or creates the file, takes the lock, then truncates it.
+FileStatus CreateOrEmpty(const std::string& name, File& file);
+// Opens or creates the file and takes the lock; the contents stay.
+FileStatus OpenOrCreate(const std::string& name, File& file);
+
+// Reads text lines: CR LF or LF ends a line, a byte 26 ends the file.
+class LineReader {
+ public:
+  explicit LineReader(File& file) : file_(file) {}
+  // The next line without its line end; false at the end of the text or on error.
+  bool Next(std::string& line);
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fill();
+  File& file_;
+  std::string buf_;
+  std::size_t pos_ = 0;
+  bool eof_ = false;
+  bool failed_ = false;
+};
+
+// Collects output and writes it in large blocks.
+class BufferedWriter {
+ public:
+  explicit BufferedWriter(File& file) : file_(file) {}
+  ~BufferedWriter() { Flush(); }
+  void Write(std::string_view bytes);
+  // The line and CR LF.
+  void WriteLine(std::string_view line);
+  // Writes what is pending; false once any write has failed.
+  bool Flush();
+  bool Failed() const { return failed_; }
+  void Reset() {
+    pending_.clear();
+    failed_ = false;
+  }
+
+ private:
+  File& file_;
+  std::string pending_;
+  bool failed_ = false;
+};
+
+// Replaces a file as a whole: the new contents go to a temporary file in the
+// same directory, are flushed to disk and renamed over the original, so that a
+// failed or interrupted write leaves the previous file whole. A symbolic link is
+// followed; the permissions of the original are kept.
+class Rewrite {
+ public:
+  Rewrite() = default;
+  ~Rewrite() { Abort(); }
+  Rewrite(const Rewrite&) = delete;
+  Rewrite& operator=(const Rewrite&) = delete;
+
+  FileStatus Begin(const std::string& name);
+  void Write(std::string_view bytes) { writer_.Write(bytes); }
+  void WriteLine(std::string_view line) { writer_.WriteLine(line); }
+  // Flushes, syncs and renames. When backupName is not empty the original is first
+  // linked (or copied) to it, replacing an older backup.
+  FileStatus Commit(const std::string& backupName = {});
+  // Removes the temporary file; the original stays as it was.
+  void Abort();
+  const std::string& TargetPath() const { return target_; }
+
+ private:
+  File temp_;
+  BufferedWriter writer_{temp_};
+  std::string target_;
+  std::string tempPath_;
+};
+
+}  // namespace lv::platform

@@ -1,0 +1,20 @@
+// Code page 437: glyphs and conversions between the program's bytes and UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lv::text {
+
+// The Unicode glyph a code page 437 byte shows on a PC screen.
+char32_t Cp437Glyph(unsigned char c);
+std::string GlyphUtf8(unsigned char c);
+
+// Console output: printable bytes as their glyphs. Controls stay controls unless
+// controlsAsGlyphs is set (the screen shows every byte as a glyph).
+std::string Cp437ToUtf8(std::string_view s, bool controlsAsGlyphs = false);
+
+// Command-line text: characters the code page lacks (or broken UTF-8) become "?".
+std::string Utf8ToCp437(std::string_view s);
+
+}  // namespace lv::text

@@ -1,0 +1,37 @@
+// Text helpers: pure functions on single-byte (code page 437) texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lv::text {
+
+// Texts never grow beyond this many characters.
+inline constexpr std::size_t MaxTextLength = 255;
+
+// Cuts a text to MaxTextLength characters.
+std::string Limit(std::string s);
+
+std::string Trim(std::string_view s);
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+char UpCase(char c);
+std::string PadRight(std::string_view s, int width, char fill = ' ');
+std::string PadLeft(std::string_view s, int width, char fill = ' ');
+std::string CenterText(std::string_view s, int width);
+std::string RepeatText(std::string_view s, int count);
+std::string IntToText(std::int32_t value);
+std::int32_t TextToInt(std::string_view s);
+bool TextIsOfClass(std::string_view s, char classLetter);
+
+// Words are maximal runs of non-blank characters; positions are 1-based.
+int WordCount(std::string_view s);
+int WordPosition(std::string_view s, int n);
+std::string GetWord(std::string_view s, int n);
+std::string GetWords(std::string_view s, int first, int count);
+std::string DeleteWord(std::string_view s, int n);
+int FindWordSequence(std::string_view s, std::string_view pattern);
+int ScanChars(std::string_view s, std::string_view chars, char mode, int start);
+
+}  // namespace lv::text
