@@ -1,0 +1,114 @@
+// Calendar arithmetic: leap-year rules, day numbers, weekdays, date texts.
+#include "core/calendar.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/clock.hpp"
+
+namespace lv::cal {
+
+class CalendarTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetFixedClock(1992, 6, 15); }
+  void TearDown() override { platform::SetClock(nullptr); }
+};
+
+TEST_F(CalendarTest, TwoLeapYearRules) {
+  EXPECT_EQ(DaysInMonth(2, 2000), 29);
+  EXPECT_EQ(DaysInMonth(2, 1900), 28);
+  EXPECT_EQ(DaysInMonth(2, 2100), 28);
+  EXPECT_EQ(DaysInMonth(2, 1992), 29);
+  EXPECT_EQ(DaysInMonth(4, 1992), 30);
+  // Day of the year counts February 2100 as 29 days.
+  EXPECT_EQ(DayNumberOf(3, 1, 2100), 2100061);
+  EXPECT_EQ(DayNumberOf(12, 25, 1991), 1991359);
+  EXPECT_EQ(DayNumberOf(3, 1, 1992), 1992061);
+  const CalendarDate d = DateOfDayNumber(1992061);
+  EXPECT_EQ(d, (CalendarDate{3, 1, 1992}));
+  EXPECT_EQ(DateOfDayNumber(1991365), (CalendarDate{12, 31, 1991}));
+}
+
+TEST_F(CalendarTest, Weekdays) {
+  EXPECT_EQ(WeekdayOf(12, 25, 1991), 4);
+  EXPECT_EQ(WeekdayOf(1, 1, 2000), 7);
+  EXPECT_EQ(WeekdayOf(2, 29, 2000), 3);
+  EXPECT_EQ(WeekdayOf(3, 1, 1900), 5);
+  EXPECT_EQ(WeekdayOf(12, 12, 2026), 7);
+  EXPECT_EQ(WeekdayName(12, 25, 1991), "Wednesday");
+  EXPECT_EQ(WeekdayOf(12, 25, 91), 4);  // placed in the current century
+}
+
+TEST_F(CalendarTest, SubtractingDaysAndWeekdays) {
+  EXPECT_EQ(SubtractDays(10, 1992005), 1991360);
+  EXPECT_EQ(SubtractDays(1, 1993001), 1992366);
+  EXPECT_EQ(SubtractDays(0, 1992005), 1992005);
+  const DayNumber wed = DayNumberOf(1, 8, 1992);
+  EXPECT_EQ(SubtractWeekdays(3, wed), DayNumberOf(1, 3, 1992));
+  EXPECT_EQ(SubtractWeekdays(1, DayNumberOf(1, 6, 1992)), DayNumberOf(1, 3, 1992));  // Monday
+  EXPECT_EQ(SubtractWeekdays(1, DayNumberOf(1, 5, 1992)), DayNumberOf(1, 3, 1992));  // Sunday
+  EXPECT_EQ(SubtractWeekdays(0, wed), wed);
+  EXPECT_EQ(SubtractWeekdays(-2, wed), wed);
+}
+
+TEST_F(CalendarTest, DaysBetween) {
+  EXPECT_EQ(DaysBetween(1991359, 1992001), 7);
+  EXPECT_EQ(DaysBetween(1991359, 1991350), -9);
+  EXPECT_EQ(DaysBetween(1991300, 1993100), 531);
+  EXPECT_EQ(DaysBetween(1993100, 1993100), 0);
+}
+
+TEST_F(CalendarTest, ParseDateText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    CalendarDate date;
+  };
+  const Case cases[] = {
+      {"02/29/1992", true, {2, 29, 1992}},
+      {"02/29/1991", false, {}},
+      {"13/01/1992", false, {}},
+      {"1/05/1992", false, {}},
+      {"12-25-1991", true, {12, 25, 1991}},
+      {"12/25/91", true, {12, 25, 1991}},
+      {"12/25/61", true, {12, 25, 2061}},
+      {"12/25/62", true, {12, 25, 1962}},
+      {"12/25/", true, {12, 25, 2000}},  // cut after position 6: year 0 in this century
+      {"00/10/1992", false, {}},
+      {"12/00/1992", false, {}},
+      {"12/25/0999", false, {}},
+      {"", false, {}},
+      {"ab/cd/efgh", false, {}},
+  };
+  for (const Case& c : cases) {
+    CalendarDate d;
+    EXPECT_EQ(ParseDateText(c.text, d), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(d, c.date) << c.text;
+    }
+  }
+}
+
+TEST_F(CalendarTest, SplitDateTextAndZeroPad) {
+  EXPECT_EQ(SplitDateText("03/07/1992"), (CalendarDate{3, 7, 1992}));
+  EXPECT_EQ(SplitDateText("03/07/92"), (CalendarDate{3, 7, 92}));
+  EXPECT_EQ(SplitDateText("3/7/1992"), (CalendarDate{}));
+  EXPECT_EQ(SplitDateText("xx/07/1992"), (CalendarDate{}));
+  EXPECT_EQ(ZeroPad(7, 2), "07");
+  EXPECT_EQ(ZeroPad(1992, 2), "1992");
+}
+
+TEST_F(CalendarTest, TodayFollowsTheClockButTodayNumberDoesNot) {
+  platform::SetFixedClock(1992, 3, 7);
+  InitToday();
+  EXPECT_EQ(Today(), DayNumberOf(3, 7, 1992));
+  EXPECT_EQ(TodayText(), "03/07/1992");
+  EXPECT_EQ(TodayShortText(), "3/7/1992");
+  EXPECT_EQ(TodayWeekdayName(), "Saturday");
+  EXPECT_EQ(TodayCentury(), 1900);
+  EXPECT_EQ(TodayYear2(), 92);
+  platform::SetFixedClock(1992, 3, 8);
+  EXPECT_EQ(Today(), DayNumberOf(3, 7, 1992));
+  EXPECT_EQ(TodayDay(), 8);
+}
+
+}  // namespace lv::cal
