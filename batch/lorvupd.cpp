@@ -103,8 +103,14 @@ namespace {
 // A line removed by the key: a record line whose text (word 4) begins with it.
 bool MatchesKey(const std::string& line, const std::string& key) {
   if (line.size() < key.size() + 14) return false;
-  const int p = text::WordPosition(line, 4);
-  return p > 0 && line.compare(p - 1, key.size(), key) == 0;
+  // Skip three words and the blanks after them: word 4 starts there.
+  std::size_t i = 0;
+  for (int word = 0; word < 3; ++word) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    while (i < line.size() && line[i] != ' ') ++i;
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i < line.size() && line.compare(i, key.size(), key) == 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -210,7 +211,12 @@ bool LineReader::Fill() {
 
 bool LineReader::Next(std::string& line) {
   for (;;) {
-    const std::size_t stop = buf_.find_first_of(std::string_view("\n\x1A", 2), pos_);
+    // Two vectorised scans beat one scan for either byte.
+    const char* base = buf_.data();
+    const char* nl = static_cast<const char*>(std::memchr(base + pos_, '\n', buf_.size() - pos_));
+    const char* limit = nl ? nl : base + buf_.size();
+    const char* eofMark = static_cast<const char*>(std::memchr(base + pos_, '\x1A', limit - (base + pos_)));
+    const std::size_t stop = eofMark ? eofMark - base : nl ? nl - base : std::string::npos;
     if (stop != std::string::npos) {
       std::size_t end = stop;
       if (end > pos_ && buf_[end - 1] == '\r') --end;
