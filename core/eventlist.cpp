@@ -1,0 +1,195 @@
+// The event list: records, counters, bringing events up to date and the sort.
+#include "core/eventlist.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "core/history.hpp"
+#include "core/recurrence.hpp"
+#include "platform/env.hpp"
+#include "text/text.hpp"
+
+namespace lv::evlist {
+
+int ComputeRecordCapacity() {
+  const std::string v = text::Trim(platform::GetEnv("LORVET_CAPACITY"));
+  if (v.empty() || v.size() > 5 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return DefaultRecordCapacity;
+  const int n = std::stoi(v);
+  return n >= 1 && n < DefaultRecordCapacity ? n : DefaultRecordCapacity;
+}
+
+void ResetList() {
+  EventList& l = List;
+  l.First = l.Last = nullptr;
+  l.EventCount = 0;
+  l.AllocatedCount = 0;
+  l.AnyActive = false;
+  l.ListChanged = false;
+  l.FirstUpdate = true;
+  l.Incomplete = false;
+  l.OrphanLines.clear();
+  l.RejectedLines.clear();
+  l.RejectedContinuations.clear();
+  l.RecordCapacity = ComputeRecordCapacity();
+  hist::ResetHistory();
+}
+
+void ReleaseList(bool useHistory) {
+  EventRecord* r = List.Last;
+  while (r) {
+    EventRecord* prev = r->Prev;
+    delete r;
+    r = prev;
+  }
+  List.First = List.Last = nullptr;
+  if (useHistory && hist::History.HistoryOpen) hist::RollBackHistory();
+  ResetList();
+}
+
+EventRecord* AppendRecord() {
+  EventList& l = List;
+  if (l.AllocatedCount >= l.RecordCapacity) return nullptr;
+  EventRecord* r = new (std::nothrow) EventRecord();
+  if (!r) return nullptr;
+  r->Prev = l.Last;
+  if (l.Last)
+    l.Last->Next = r;
+  else
+    l.First = r;
+  l.Last = r;
+  ++l.AllocatedCount;
+  return r;
+}
+
+EventRecord* RemoveRecord(EventRecord* r) {
+  if (!r) return nullptr;
+  EventList& l = List;
+  EventRecord* following = r->Next ? r->Next : r->Prev;
+  if (r->Prev)
+    r->Prev->Next = r->Next;
+  else
+    l.First = r->Next;
+  if (r->Next)
+    r->Next->Prev = r->Prev;
+  else
+    l.Last = r->Prev;
+  --l.AllocatedCount;
+  if (!r->Deleted) --l.EventCount;
+  l.RejectedContinuations.erase(r);
+  delete r;
+  return following;
+}
+
+bool IsActive(const EventRecord& r) {
+  const cal::DayNumber today = cal::Today();
+  return !r.Deleted && r.WarnStart <= today && today <= r.DueNumber;
+}
+
+namespace {
+
+std::string UpdatingText(int n, const EventRecord& r) {
+  return " Updating event " + std::to_string(n) + " to " + cal::DateText(r.DueDate);
+}
+
+}  // namespace
+
+void BringUpToDate(ListUI& ui, bool& useHistory) {
+  EventList& l = List;
+  const cal::DayNumber today = cal::Today();
+  const rec::HistoryWriter history = [&](const EventRecord& r) { hist::WriteHistoryRecord(r, useHistory, ui); };
+  l.AnyActive = false;
+  hist::BeginHistoryBatch();
+  int n = 0;
+  EventRecord* r = l.First;
+  while (r) {
+    ++n;
+    if (r->EndNumber < today) {
+      EventRecord* next = r->Next;
+      RemoveRecord(r);
+      l.ListChanged = true;
+      r = next;
+      continue;
+    }
+    // A record that failed to load has no date worth moving.
+    if (!r->Deleted && r->Sticky && !r->StickyAcknowledged && r->DueNumber < today) {
+      // The missed date stays in StickyDate until the user expires the event.
+      r->DueDate = cal::DateOfDayNumber(today);
+      r->DueNumber = today;
+      l.ListChanged = true;
+      ui.ShowMessage(UpdatingText(n, *r));
+    }
+    while (r->DueNumber < today && !r->Deleted) {
+      const cal::DayNumber before = r->DueNumber;
+      if (rec::AdvanceOccurrence(*r, history).Removed) --l.EventCount;
+      l.ListChanged = true;
+      ui.ShowMessage(UpdatingText(n, *r));
+      // A rule that cannot move the date (a count below 1) must not loop forever.
+      if (!r->Deleted && r->DueNumber <= before) break;
+    }
+    if (r->DueNumber >= today && !r->Deleted && r->WarnStart <= today) l.AnyActive = true;
+    r = r->Next;
+  }
+  hist::EndHistoryBatch();
+  if (l.FirstUpdate) ui.ShowMessage(" Events updated to current date.");
+  l.FirstUpdate = false;
+}
+
+namespace {
+
+cal::DayNumber SortKey(const EventRecord& r) {
+  return r.Sticky && !r.StickyAcknowledged ? r.StickyNumber : r.DueNumber;
+}
+
+}  // namespace
+
+bool InOrder(const EventRecord& a, const EventRecord& b) {
+  const cal::DayNumber ka = SortKey(a), kb = SortKey(b);
+  if (ka != kb) return ka < kb;
+  // Character codes as unsigned bytes, as the file's code page orders them.
+  const int c = std::string_view(a.Text).substr(0, 10).compare(std::string_view(b.Text).substr(0, 10));
+  if (c != 0) return c < 0;
+  return a.Frequency <= b.Frequency;
+}
+
+void SortEvents(ListUI& ui) {
+  EventList& l = List;
+  if (!l.First || l.EventCount == 0) return;
+  std::vector<EventRecord*> live, dead;
+  live.reserve(static_cast<std::size_t>(l.AllocatedCount));
+  for (EventRecord* r = l.First; r; r = r->Next) (r->Deleted ? dead : live).push_back(r);
+
+  // Strictly before: B may not stand before A. Merging keeps equal records in
+  // their order, so the result is the one InOrder's exchanges give.
+  const auto before = [](const EventRecord* a, const EventRecord* b) { return !InOrder(*b, *a); };
+  if (!std::is_sorted(live.begin(), live.end(), before)) {
+    const std::size_t n = live.size();
+    int passes = 0, total = 0;
+    for (std::size_t w = 1; w < n; w *= 2) ++total;
+    std::vector<EventRecord*> merged(n);
+    for (std::size_t width = 1; width < n; width *= 2) {
+      for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+        const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+        std::merge(live.begin() + lo, live.begin() + mid, live.begin() + mid, live.begin() + hi,
+                   merged.begin() + lo, before);
+      }
+      live.swap(merged);
+      ++passes;
+      ui.ShowMessage(" Sorting lorveter records - " + std::to_string(passes * 100 / total) + "% complete...");
+    }
+    live.insert(live.end(), dead.begin(), dead.end());
+    EventRecord* prev = nullptr;
+    for (EventRecord* r : live) {
+      r->Prev = prev;
+      if (prev) prev->Next = r;
+      prev = r;
+    }
+    prev->Next = nullptr;
+    l.First = live.front();
+    l.Last = prev;
+    l.ListChanged = true;
+  }
+  ui.ShowMessage("");
+}
+
+}  // namespace lv::evlist

@@ -1,0 +1,91 @@
+// The event list of the open event file: its records and counters, bringing
+// events up to date, the activity test and the sort.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/event.hpp"
+#include "core/listui.hpp"
+
+namespace lv::evlist {
+
+using ev::EventRecord;
+
+// Records the list may hold unless LORVET_CAPACITY asks for fewer; it keeps the
+// 16-bit counters of the file format's tools from overflowing.
+inline constexpr int DefaultRecordCapacity = 32000;
+
+struct EventList {
+  EventRecord* First = nullptr;
+  EventRecord* Last = nullptr;
+
+  int EventCount = 0;      // records that are not Deleted
+  int AllocatedCount = 0;  // all records, Deleted ones included
+  int RecordCapacity = DefaultRecordCapacity;
+
+  bool AnyActive = false;    // set only by BringUpToDate
+  bool ListChanged = false;  // the list differs from the file
+  bool FirstUpdate = true;   // the next BringUpToDate reports that events were updated
+  bool SuppressHistory = false;
+
+  // The list does not hold the whole event file (it could not be read, loading
+  // was cancelled, or the user refused to truncate): it must not replace it.
+  bool Incomplete = false;
+
+  // Lines of the file that did not load, kept so that a save writes them back
+  // unchanged and the next load reports them again:
+  // continuation lines before the first record line (they belong to no record),
+  std::vector<std::string> OrphanLines;
+  // rejected record lines, each with the continuation lines that followed it,
+  std::vector<std::string> RejectedLines;
+  // and rejected continuation lines of records that did load.
+  std::unordered_map<const EventRecord*, std::vector<std::string>> RejectedContinuations;
+};
+
+// The one list of the program.
+inline EventList List;
+
+// RecordCapacity: DefaultRecordCapacity, or LORVET_CAPACITY when that is a
+// smaller whole number above 0.
+int ComputeRecordCapacity();
+
+// Forgets the records without freeing them, clears the counters and flags, sets
+// FirstUpdate, closes the history state and computes RecordCapacity.
+void ResetList();
+
+// Frees every record. A history file opened in this run is withdrawn when
+// useHistory is on, else just closed. Then ResetList. The save step commits the
+// history before it releases, so that nothing is withdrawn after a save.
+void ReleaseList(bool useHistory);
+
+// A new, empty record linked after the last one, or nullptr when the list is
+// full. The caller fills it and raises EventCount once it is complete.
+EventRecord* AppendRecord();
+
+// Unlinks and frees R; returns the record after R, or R's predecessor when R was
+// the last (nullptr for an empty reference or a list left empty).
+EventRecord* RemoveRecord(EventRecord* r);
+
+// Not Deleted and WarnStart <= Today <= DueNumber.
+bool IsActive(const EventRecord& r);
+
+// Drops events past their end date, keeps missed sticky events due today and
+// moves every other passed event to its first occurrence on or after today,
+// writing history for each occurrence left; sets AnyActive. useHistory is the
+// "Maintain history" setting, switched off when the history file cannot be opened.
+void BringUpToDate(ListUI& ui, bool& useHistory);
+
+// The sort order: by date (a missed sticky occurrence at its missed date), then
+// the first 10 characters of the text, then the frequency code. True when A may
+// stand before B.
+bool InOrder(const EventRecord& a, const EventRecord& b);
+
+// Stable sort by InOrder in O(n log n). The records are relinked, not their
+// contents moved: a reference to a record still refers to the same event after
+// the sort (at its new place). Deleted records go behind the others. ListChanged
+// is set only when the order of the events changed.
+void SortEvents(ListUI& ui);
+
+}  // namespace lv::evlist
