@@ -109,6 +109,14 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     ui.ShowMessage(" Lorveter file " + fileName + " loaded: " + std::to_string(recordLines) + " events.");
 }
 
+std::string DataErrorHeading(int lineNumber) {
+  return "  Data error on line " + std::to_string(lineNumber) + ".  Contents:";
+}
+
+std::string TruncateQuestion(int recordNumber) {
+  return "Truncate file at record " + std::to_string(recordNumber) + "?";
+}
+
 bool SaveIsDiscarded(bool anyActive, bool quickModeActive, bool listChanged, bool autoUpdated) {
   return (!anyActive && quickModeActive) || (!listChanged && !autoUpdated);
 }

@@ -18,6 +18,12 @@ inline constexpr std::size_t MaxLineLength = 255;
 // truncation, so that it can never be saved over the file.
 void LoadEventFile(const std::string& fileName, evlist::ListUI& ui);
 
+// The texts of the data-error and the memory windows.
+std::string DataErrorHeading(int lineNumber);  // "  Data error on line n.  Contents:"
+inline constexpr const char* IgnoreQuestion = "Ignore this record and continue loading? ";
+inline constexpr const char* NoMemoryText = "Insufficient memory to process all lorveters.";
+std::string TruncateQuestion(int recordNumber);  // "Truncate file at record n?"
+
 // Save step 1: nothing to save, the list is released as a discarded run.
 bool SaveIsDiscarded(bool anyActive, bool quickModeActive, bool listChanged, bool autoUpdated);
 

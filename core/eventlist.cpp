@@ -192,4 +192,13 @@ void SortEvents(ListUI& ui) {
   ui.ShowMessage("");
 }
 
+RemovalQuestion RemovalQuestionFor(const std::string& word, const EventRecord& r) {
+  RemovalQuestion q;
+  q.Title = "Confirm " + word + " request";
+  q.Question = "Do you really want to " + word + " this event?";
+  q.Quoted = "\"" + text::Trim(r.Text) + "\"";
+  q.HelpTopic = text::UpperCase(word) == "EXPIRE" ? "Expire" : "Delete";
+  return q;
+}
+
 }  // namespace lv::evlist

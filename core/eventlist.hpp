@@ -88,4 +88,14 @@ bool InOrder(const EventRecord& a, const EventRecord& b);
 // is set only when the order of the events changed.
 void SortEvents(ListUI& ui);
 
+// The texts of the confirmation asked before an event is expired or deleted
+// (word is "expire" or "delete").
+struct RemovalQuestion {
+  std::string Title;      // "Confirm expire request"
+  std::string Question;   // "Do you really want to expire this event?"
+  std::string Quoted;     // the event's text in double quotes
+  std::string HelpTopic;  // "Expire" or "Delete"
+};
+RemovalQuestion RemovalQuestionFor(const std::string& word, const EventRecord& r);
+
 }  // namespace lv::evlist

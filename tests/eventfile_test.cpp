@@ -324,7 +324,7 @@ TEST_F(EventFileTest, MemoLinesRoundTrip) {
   EXPECT_EQ(Saved(), expected);
 }
 
-TEST_F(EventFileTest, SaveStepTexts) {
+TEST_F(EventFileTest, WindowTexts) {
   EXPECT_EQ(SavedCountText(0), " No event records saved to data file.");
   EXPECT_EQ(SavedCountText(1), " 1 event record saved to data file.");
   EXPECT_EQ(SavedCountText(30000), " 30000 event records saved to data file.");
@@ -333,6 +333,8 @@ TEST_F(EventFileTest, SaveStepTexts) {
   EXPECT_EQ(HistoryAddedText(2), " 2 records added to history file.");
   EXPECT_EQ(UpdatingText("/a/LORVETER.DAT"), " Updating lorveter file: /a/LORVETER.DAT - ");
   EXPECT_EQ(RewriteErrorText("/a/LORVETER.DAT"), " Error rewriting lorveter file /a/LORVETER.DAT");
+  EXPECT_EQ(DataErrorHeading(7), "  Data error on line 7.  Contents:");
+  EXPECT_EQ(TruncateQuestion(31999), "Truncate file at record 31999?");
 }
 
 TEST_F(EventFileTest, NothingToSaveWhenUnchangedOrQuietQuickRun) {

@@ -176,6 +176,17 @@ TEST_F(EventListTest, ActiveMeansInsideTheWarningPeriod) {
   }
 }
 
+TEST_F(EventListTest, RemovalQuestionTexts) {
+  EventRecord r;
+  r.Text = "Pay the rent";
+  const RemovalQuestion expire = RemovalQuestionFor("expire", r);
+  EXPECT_EQ(expire.Title, "Confirm expire request");
+  EXPECT_EQ(expire.Question, "Do you really want to expire this event?");
+  EXPECT_EQ(expire.Quoted, "\"Pay the rent\"");
+  EXPECT_EQ(expire.HelpTopic, "Expire");
+  EXPECT_EQ(RemovalQuestionFor("delete", r).HelpTopic, "Delete");
+}
+
 // --- bringing events up to date ---
 
 // Fifteen days overdue, a weekly event passes three occurrences (15, 8 and 1 days
