@@ -1,0 +1,328 @@
+// The text page, the input queues and the headless terminal; the xterm backend is in
+// terminal_xterm.cpp.
+#include "platform/terminal.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <unistd.h>
+
+#include "platform/terminal_xterm.hpp"
+#include "text/cp437.hpp"
+
+namespace lv::platform {
+
+// ---- Text page ----
+
+TextPage::TextPage(int rows) { Resize(rows); }
+
+void TextPage::Resize(int rows) {
+  if (rows < 1) rows = 1;
+  if (rows > MaxPageRows) rows = MaxPageRows;
+  rows_ = rows;
+  cells_.assign(static_cast<std::size_t>(rows_ * PageColumns), Cell{});
+}
+
+std::string TextPage::RowCp437(int row) const {
+  std::string s;
+  if (row < 1 || row > rows_) return s;
+  for (int c = 1; c <= PageColumns; ++c) s += static_cast<char>(At(c, row).ch);
+  return s;
+}
+
+std::string TextPage::RowText(int row) const {
+  std::string s;
+  if (row < 1 || row > rows_) return s;
+  for (int c = 1; c <= PageColumns; ++c) s += text::GlyphUtf8(At(c, row).ch);
+  return s;
+}
+
+std::vector<std::uint8_t> TextPage::RowAttributes(int row) const {
+  std::vector<std::uint8_t> a;
+  if (row < 1 || row > rows_) return a;
+  for (int c = 1; c <= PageColumns; ++c) a.push_back(At(c, row).attr);
+  return a;
+}
+
+TextPage& Page() {
+  static TextPage page(25);
+  return page;
+}
+
+// ---- Input queues ----
+
+namespace {
+
+std::deque<std::uint8_t>& Keys() {
+  static std::deque<std::uint8_t> q;
+  return q;
+}
+
+std::deque<MouseReport>& Reports() {
+  static std::deque<MouseReport> q;
+  return q;
+}
+
+CursorView& Cursor() {
+  static CursorView c;
+  return c;
+}
+
+bool& Monochrome() {
+  static bool m = false;
+  return m;
+}
+
+TerminalBackend*& Current() {
+  static TerminalBackend* t = nullptr;
+  return t;
+}
+
+std::unique_ptr<HeadlessTerminal>& Headless() {
+  static std::unique_ptr<HeadlessTerminal> h;
+  return h;
+}
+
+}  // namespace
+
+void QueueKey(std::uint8_t code) { Keys().push_back(code); }
+void QueueMouseReport(const MouseReport& report) { Reports().push_back(report); }
+bool KeyQueued() { return !Keys().empty(); }
+bool MouseQueued() { return !Reports().empty(); }
+
+std::uint8_t TakeKey() {
+  if (Keys().empty()) return 0;
+  const std::uint8_t k = Keys().front();
+  Keys().pop_front();
+  return k;
+}
+
+MouseReport TakeMouseReport() {
+  if (Reports().empty()) return {};
+  const MouseReport r = Reports().front();
+  Reports().pop_front();
+  return r;
+}
+
+void DiscardQueuedInput() {
+  Keys().clear();
+  Reports().clear();
+}
+
+void PumpInput(int waitMs) { Terminal().Pump(waitMs); }
+
+void WaitForInput(int maxMs) {
+  FlushScreen();
+  if (KeyQueued() || MouseQueued()) return;
+  Terminal().Pump(maxMs);
+}
+
+// ---- Backend selection and the page's presentation ----
+
+TerminalBackend& Terminal() {
+  if (!Current()) Current() = &XtermTerminal::Instance();
+  return *Current();
+}
+
+HeadlessTerminal& UseHeadlessTerminal(int cols, int rows) {
+  Headless() = std::make_unique<HeadlessTerminal>(cols, rows);
+  Current() = Headless().get();
+  DiscardQueuedInput();
+  Page() = TextPage(25);
+  Cursor() = CursorView{};
+  Monochrome() = false;
+  return *Headless();
+}
+
+void UseXtermTerminal() {
+  Current() = &XtermTerminal::Instance();
+  DiscardQueuedInput();
+}
+
+void EnterFullScreen() { Terminal().EnterFullScreen(); }
+void LeaveFullScreen() {
+  FlushScreen();
+  Terminal().LeaveFullScreen();
+}
+bool InFullScreen() { return Terminal().FullScreen(); }
+
+void SetCursorView(const CursorView& cursor) { Cursor() = cursor; }
+const CursorView& CurrentCursorView() { return Cursor(); }
+void SetMonochromeRendering(bool monochrome) { Monochrome() = monochrome; }
+
+void FlushScreen() {
+  if (Terminal().FullScreen()) Terminal().Present(Page(), Cursor(), Monochrome());
+}
+
+std::uint8_t ReadLineModeKey() { return Terminal().ReadLineModeKey(); }
+void DiscardTypedInput() {
+  DiscardQueuedInput();
+  Terminal().DiscardTypedInput();
+}
+void ConsoleOutput(std::string_view text, std::uint8_t attr) { Terminal().ConsoleOutput(text, attr); }
+void ConsoleClearToEndOfLine(std::uint8_t attr) { Terminal().ConsoleClearToEndOfLine(attr); }
+void RingBell() { Terminal().Bell(); }
+
+// ---- Start-up facts ----
+
+TerminalCheck CheckTerminal() {
+  TerminalCheck c;
+  c.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
+  c.stdoutIsTerminal = isatty(STDOUT_FILENO) == 1;
+  const TerminalSize size = Terminal().Size();
+  c.cols = size.cols;
+  c.rows = size.rows;
+  c.ok = c.stdinIsTerminal && c.stdoutIsTerminal && c.cols >= 80 && c.rows >= 25;
+  return c;
+}
+
+std::string TerminalCheckMessage(const TerminalCheck& check) {
+  std::string s = "LORVET needs a terminal of at least 80 columns and 25 rows; ";
+  if (!check.stdinIsTerminal || !check.stdoutIsTerminal)
+    s += "standard input and output must be a terminal.";
+  else
+    s += "this one has " + std::to_string(check.cols) + " x " + std::to_string(check.rows) + ".";
+  return s;
+}
+
+bool MonochromeTerminal() {
+  const char* noColor = std::getenv("NO_COLOR");
+  if (noColor && *noColor) return true;
+  return Terminal().Colors() < 8;
+}
+
+// ---- Headless terminal ----
+
+HeadlessTerminal::HeadlessTerminal(int cols, int rows) : size_{cols, rows} {}
+
+void HeadlessTerminal::Present(const TextPage&, const CursorView& cursor, bool monochrome) {
+  ++presents_;
+  cursor_ = cursor;
+  monochrome_ = monochrome;
+}
+
+MouseReport HeadlessTerminal::Report(int col, int row, std::uint16_t events) const {
+  MouseReport r;
+  r.events = events;
+  r.buttons = buttons_;
+  r.x = 8 * (col - 1);
+  r.y = 8 * (row - 1);
+  return r;
+}
+
+void HeadlessTerminal::PushKey(std::uint8_t code) {
+  Entry e;
+  e.key = code;
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::PushKeys(std::string_view codes) {
+  for (char c : codes) PushKey(static_cast<std::uint8_t>(c));
+}
+
+void HeadlessTerminal::PushTypeAhead(std::string_view codes) {
+  for (char c : codes) {
+    Entry e;
+    e.key = static_cast<std::uint8_t>(c);
+    e.typeAhead = true;
+    script_.push_back(e);
+  }
+}
+
+void HeadlessTerminal::PushPress(int col, int row, int button) {
+  const std::uint16_t bit = button == 2 ? 2 : 1;
+  buttons_ |= bit;
+  Entry e;
+  e.isMouse = true;
+  e.mouse = Report(col, row, button == 2 ? MouseRightPressed : MouseLeftPressed);
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::PushRelease(int col, int row, int button) {
+  const std::uint16_t bit = button == 2 ? 2 : 1;
+  buttons_ &= static_cast<std::uint16_t>(~bit);
+  Entry e;
+  e.isMouse = true;
+  e.mouse = Report(col, row, button == 2 ? MouseRightReleased : MouseLeftReleased);
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::PushMove(int col, int row) {
+  Entry e;
+  e.isMouse = true;
+  e.mouse = Report(col, row, MouseMoved);
+  script_.push_back(e);
+}
+
+void HeadlessTerminal::PushClick(int col, int row, int button) {
+  PushPress(col, row, button);
+  PushRelease(col, row, button);
+}
+
+void HeadlessTerminal::PushBytes(std::string_view bytes) {
+  InputDecoder d;
+  for (char c : bytes) d.Feed(static_cast<std::uint8_t>(c), 0);
+  d.Flush();
+  DecodedInput in;
+  while (d.Next(in)) {
+    Entry e;
+    e.isMouse = in.isMouse;
+    e.key = in.key;
+    e.mouse = in.mouse;
+    script_.push_back(e);
+  }
+}
+
+// The next script entry reaches the queues; a click's press and release come together.
+void HeadlessTerminal::Release() {
+  const Entry e = script_.front();
+  script_.pop_front();
+  if (!e.isMouse) {
+    QueueKey(e.key);
+    return;
+  }
+  QueueMouseReport(e.mouse);
+  if ((e.mouse.events & (MouseLeftPressed | MouseRightPressed)) && !script_.empty() &&
+      script_.front().isMouse &&
+      (script_.front().mouse.events & (MouseLeftReleased | MouseRightReleased))) {
+    QueueMouseReport(script_.front().mouse);
+    script_.pop_front();
+  }
+}
+
+void HeadlessTerminal::Pump(int) {
+  if (KeyQueued() || MouseQueued()) return;
+  if (!script_.empty()) {
+    idlePolls_ = 0;
+    Release();
+    return;
+  }
+  if (idleHook_) {
+    idleHook_();
+    return;
+  }
+  if (++idlePolls_ > 2000000) {
+    std::fprintf(stderr, "HeadlessTerminal: the program keeps waiting for input and the script is empty\n");
+    std::abort();
+  }
+}
+
+std::uint8_t HeadlessTerminal::ReadLineModeKey() {
+  for (;;) {
+    if (KeyQueued()) return TakeKey();
+    if (script_.empty()) return 27;  // end of input
+    const Entry e = script_.front();
+    script_.pop_front();
+    if (!e.isMouse) return e.key;
+  }
+}
+
+void HeadlessTerminal::DiscardTypedInput() {
+  while (!script_.empty() && script_.front().typeAhead) script_.pop_front();
+}
+
+void HeadlessTerminal::ConsoleOutput(std::string_view text, std::uint8_t) {
+  console_ += text::Cp437ToUtf8(text);
+}
+
+}  // namespace lv::platform

@@ -1,0 +1,86 @@
+// Ready-made prompts, the message line, the bell, line output and the line-mode question.
+#include "tui/prompt.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/terminal.hpp"
+#include "tui/buttonbar.hpp"
+#include "tui/colors.hpp"
+#include "tui/screen.hpp"
+
+namespace lv::tui {
+
+bool SoundEnabled = false;
+bool BellViaConsole = false;
+
+void PromptOk() {
+  ButtonBar bar("O", 'O');
+  bar.RunButtonBar();
+}
+
+void PromptYesNo(int n) {
+  Beep();
+  ButtonBar bar(std::string_view("YNC").substr(0, static_cast<std::size_t>(n < 0 ? 0 : n > 3 ? 3 : n)), 'Y');
+  bar.RunButtonBar();
+}
+
+void PromptOkCancel() {
+  Beep();
+  ButtonBar bar("OC", 'O');
+  bar.RunButtonBar();
+}
+
+void ShowMessageLine(std::string_view text) {
+  PushColor();
+  SetNormalColor(ColorTable[BLANK]);
+  const TextWindow window = CurrentTextWindow();
+  const int x = CursorRawX(), y = WhereY();
+  SetTextWindow(1, ScreenRows - 3, ScreenCols, ScreenRows - 3);
+  if (!text.empty()) WriteText(text);
+  ClearToEndOfLine();
+  SetTextWindow(window);
+  SetCursorRaw(x, y);
+  PopColor();
+}
+
+void Beep() {
+  if (!SoundEnabled) return;
+  // The console bell and the speaker's tones are both the terminal's bell here.
+  platform::RingBell();
+}
+
+void WriteLine(std::string_view text) {
+  WriteText(text);
+  NewLine();
+}
+
+bool AnswerContinueAnyway() {
+  platform::ConsoleOutput("\n", 0x07);
+  platform::DiscardTypedInput();
+  platform::ConsoleOutput("Do you wish to continue anyway? ", TextAttr);
+  Beep();
+  char answer = 0;
+  while (answer == 0) {
+    std::uint8_t k = platform::ReadLineModeKey();
+    if (k >= 128) continue;  // an extended key
+    if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 'a' + 'A');
+    if (k == 3 || k == 27) k = 'N';
+    if (k == 'Y' || k == 'N') answer = static_cast<char>(k);
+  }
+  platform::ConsoleOutput(std::string(1, answer) + "\n", TextAttr);
+  if (answer == 'N') {
+    platform::ConsoleOutput("Program terminated\n", TextAttr);
+    return false;
+  }
+  return true;
+}
+
+void AskContinueAnyway() {
+  if (!AnswerContinueAnyway()) {
+    std::fflush(stdout);
+    std::exit(1);
+  }
+}
+
+}  // namespace lv::tui
