@@ -55,33 +55,41 @@ void DrawFrame(int x1, int y1, int x2, int y2, std::string_view title) {
   SetTextWindow(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
 }
 
+std::vector<BoxRect> ExpandingBoxSteps(int x1, int y1, int x2, int y2) {
+  std::vector<BoxRect> steps;
+  const int w = x2 - x1 + 1;
+  const int h = y2 - y1 + 1;
+  // The box grows from the halves of its right and bottom coordinates, not its centre.
+  const int c = std::max(Nearest(x2 / 2.0), x1);
+  const int r = std::max(Nearest(y2 / 2.0), y1);
+  const int dx = c - x1 + 1;
+  const int dy = r - y1 + 1;
+  int sx = 1, sy = 1;
+  if (dx > dy)
+    sx = Nearest(static_cast<double>(dx) / dy);
+  else
+    sy = Nearest(static_cast<double>(dy) / dx);
+  if (h > 0 && w > 2 * h) sx = Nearest(static_cast<double>(w) / h) + 1;
+  if (sx < 1) sx = 1;
+  if (sy < 1) sy = 1;
+  BoxRect b{c, r, c, r};
+  while (b.x1 > x1) {
+    steps.push_back(b);
+    b.x1 = std::max(b.x1 - sx, x1);
+    b.y1 = std::max(b.y1 - sy, y1);
+    b.x2 = std::min(b.x2 + sx, x2);
+    b.y2 = std::min(b.y2 + sy, y2);
+  }
+  return steps;
+}
+
 void DrawExpandingFrame(int x1, int y1, int x2, int y2, std::string_view title) {
   if (ExpandingBoxes) {
-    const int w = x2 - x1 + 1;
-    const int h = y2 - y1 + 1;
-    const int c = std::max(Nearest(x2 / 2.0), x1);
-    const int r = std::max(Nearest(y2 / 2.0), y1);
-    int left = c, right = c, top = r, bottom = r;
-    const int dx = c - x1 + 1;
-    const int dy = r - y1 + 1;
-    int sx = 1, sy = 1;
-    if (dx > dy)
-      sx = Nearest(static_cast<double>(dx) / dy);
-    else
-      sy = Nearest(static_cast<double>(dy) / dx);
-    if (w > 2 * h) sx = Nearest(static_cast<double>(w) / h) + 1;
-    if (sx < 1) sx = 1;
-    if (sy < 1) sy = 1;
-    while (left > x1) {
-      DrawFrame(left, top, right, bottom, title);
-      const int l = left, t = top, rr = right, b = bottom;
-      left = std::max(left - sx, x1);
-      top = std::max(top - sy, y1);
-      right = std::min(right + sx, x2);
-      bottom = std::min(bottom + sy, y2);
+    for (const BoxRect& b : ExpandingBoxSteps(x1, y1, x2, y2)) {
+      DrawFrame(b.x1, b.y1, b.x2, b.y2, title);
       // The interior of the frame just drawn, by its own corners: a frame too small to
-      // have one has nothing to clear.
-      ClearRect(l + 1, t + 1, rr - 1, b - 1);
+      // have one has nothing to clear (its text window is not the interior).
+      ClearRect(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1);
     }
   }
   DrawFrame(x1, y1, x2, y2, title);

@@ -63,6 +63,12 @@ void UseSingleFrame();
 // Frame in TextAttr; its interior becomes the text window (not cleared), cursor at its
 // top-left. A title shows its first W - 7 characters from column x1 + 5.
 void DrawFrame(int x1, int y1, int x2, int y2, std::string_view title);
+struct BoxRect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool operator==(const BoxRect&) const = default;
+};
+// The frames the expanding box draws before the final one.
+std::vector<BoxRect> ExpandingBoxSteps(int x1, int y1, int x2, int y2);
 // DrawFrame growing out of the screen (when ExpandingBoxes is on); the interior is cleared.
 void DrawExpandingFrame(int x1, int y1, int x2, int y2, std::string_view title);
 void DrawShadow(int x1, int y1, int x2, int y2);
