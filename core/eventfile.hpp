@@ -56,7 +56,7 @@ SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::List
 // The save window's texts.
 std::string UpdatingText(const std::string& fileName);  // " Updating lorveter file: ... - "
 std::string RewriteErrorText(const std::string& fileName);
-std::string SavedCountText(int saved);         // " 3 event records saved to data file."
-std::string HistoryAddedText(int added);       // " 1 record added to history file."
+std::string SavedCountText(int saved);    // " 3 event records saved to data file."
+std::string HistoryAddedText(int added);  // " 1 record added to history file."
 
 }  // namespace lv::evfile

@@ -13,7 +13,8 @@ namespace lv::evlist {
 
 int ComputeRecordCapacity() {
   const std::string v = text::Trim(platform::GetEnv("LORVET_CAPACITY"));
-  if (v.empty() || v.size() > 5 || !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (v.empty() || v.size() > 5 ||
+      !std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return DefaultRecordCapacity;
   const int n = std::stoi(v);
   return n >= 1 && n < DefaultRecordCapacity ? n : DefaultRecordCapacity;
@@ -97,7 +98,9 @@ std::string UpdatingText(int n, const EventRecord& r) {
 void BringUpToDate(ListUI& ui, bool& useHistory) {
   EventList& l = List;
   const cal::DayNumber today = cal::Today();
-  const rec::HistoryWriter history = [&](const EventRecord& r) { hist::WriteHistoryRecord(r, useHistory, ui); };
+  const rec::HistoryWriter history = [&](const EventRecord& r) {
+    hist::WriteHistoryRecord(r, useHistory, ui);
+  };
   l.AnyActive = false;
   hist::BeginHistoryBatch();
   int n = 0;

@@ -63,7 +63,8 @@ class EventFileTest : public ::testing::Test {
 // --- loading ---
 
 TEST_F(EventFileTest, LoadsRecordsAndTheirContinuationLines) {
-  Load("01/15/1992 M+      0003W Pay the rent\r\n\r\n.to:12/31/1992 cat:b\n03/01/1992 2Tu 0 Club meeting\r\n");
+  Load(
+      "01/15/1992 M+      0003W Pay the rent\r\n\r\n.to:12/31/1992 cat:b\n03/01/1992 2Tu 0 Club meeting\r\n");
   ASSERT_EQ(List.EventCount, 2);
   const EventRecord& rent = *List.First;
   EXPECT_EQ(rent.Text, "Pay the rent");
@@ -284,10 +285,11 @@ TEST_F(EventFileTest, FailedSaveLeavesTheOldFileTheListAndTheHistory) {
 }
 
 TEST_F(EventFileTest, SaveWritesUpdatedEventsCommitsHistoryAndReleases) {
-  Load("12/25/91 Y 7 Christmas\r\n"
-       "01/15/1992 M+ 0 Pay the rent\r\n"
-       "06/14/1992 O 0 Dentist\r\n"
-       "06/01/1992 W 0 Gym\r\n.Cat:H\r\n");
+  Load(
+      "12/25/91 Y 7 Christmas\r\n"
+      "01/15/1992 M+ 0 Pay the rent\r\n"
+      "06/14/1992 O 0 Dentist\r\n"
+      "06/01/1992 W 0 Gym\r\n.Cat:H\r\n");
   evlist::BringUpToDate(ui, useHistory);
   evlist::SortEvents(ui);
   const SaveOutcome outcome = SaveEventFile(Name(), false, ui);
@@ -313,9 +315,10 @@ TEST_F(EventFileTest, SaveWritesUpdatedEventsCommitsHistoryAndReleases) {
 TEST_F(EventFileTest, MemoLinesRoundTrip) {
   Load("07/01/1992 O 0 Text\r\n07/02/1992 O 0 " + std::string(120, 'a') + "\r\n");
   List.First->Memo2 = "call Bob";  // Memo1 left empty
-  const std::string expected = "07/01/1992 O       0000  Text\x1C" "call Bob\r\n07/02/1992 O       0000  " +
-                               std::string(54, 'a') + "\x1C" + std::string(54, 'a') + "\x1C" + std::string(12, 'a') +
-                               "\r\n";
+  const std::string expected =
+      "07/01/1992 O       0000  Text\x1C"
+      "call Bob\r\n07/02/1992 O       0000  " +
+      std::string(54, 'a') + "\x1C" + std::string(54, 'a') + "\x1C" + std::string(12, 'a') + "\r\n";
   EXPECT_EQ(Saved(), expected);
   evlist::ReleaseList(false);
   LoadEventFile(Name(), ui);
@@ -341,8 +344,9 @@ TEST_F(EventFileTest, NothingToSaveWhenUnchangedOrQuietQuickRun) {
   const struct {
     bool anyActive, quick, changed, autoUpdated, discarded;
   } cases[] = {
-      {true, false, false, false, true},  {true, false, true, false, false}, {true, false, false, true, false},
-      {false, true, true, true, true},    {true, true, true, false, false},  {false, false, true, false, false},
+      {true, false, false, false, true}, {true, false, true, false, false},
+      {true, false, false, true, false}, {false, true, true, true, true},
+      {true, true, true, false, false},  {false, false, true, false, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(SaveIsDiscarded(c.anyActive, c.quick, c.changed, c.autoUpdated), c.discarded);

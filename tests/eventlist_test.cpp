@@ -117,9 +117,15 @@ TEST_F(EventListTest, CapacityComesFromTheEnvironmentWhenSmaller) {
   const struct {
     const char* value;
     int capacity;
-  } cases[] = {{"3", 3}, {" 7 ", 7}, {"31999", 31999}, {"32000", DefaultRecordCapacity},
-               {"40000", DefaultRecordCapacity}, {"0", DefaultRecordCapacity}, {"-5", DefaultRecordCapacity},
-               {"abc", DefaultRecordCapacity}, {"", DefaultRecordCapacity}};
+  } cases[] = {{"3", 3},
+               {" 7 ", 7},
+               {"31999", 31999},
+               {"32000", DefaultRecordCapacity},
+               {"40000", DefaultRecordCapacity},
+               {"0", DefaultRecordCapacity},
+               {"-5", DefaultRecordCapacity},
+               {"abc", DefaultRecordCapacity},
+               {"", DefaultRecordCapacity}};
   for (const auto& c : cases) {
     setenv("LORVET_CAPACITY", c.value, 1);
     EXPECT_EQ(ComputeRecordCapacity(), c.capacity) << '"' << c.value << '"';
@@ -163,7 +169,7 @@ TEST_F(EventListTest, ActiveMeansInsideTheWarningPeriod) {
     cal::DayNumber warnStart, due;
     bool deleted, active;
   } cases[] = {
-      {today, today, false, true},         {today - 5, today + 3, false, true},
+      {today, today, false, true},          {today - 5, today + 3, false, true},
       {today + 1, today + 3, false, false}, {today - 5, today - 1, false, false},
       {today, today, true, false},
   };
@@ -343,8 +349,8 @@ TEST_F(EventListTest, SortByDateThenTextStartCaseSensitiveThenFrequency) {
     texts.push_back(r->Text);
     freqs.push_back(r->Frequency);
   }
-  EXPECT_EQ(texts, (std::vector<std::string>{"zzz earlier", "Apple pie", "Banana", "Rent", "Rent", "Rent", "Rent",
-                                             "apple"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"zzz earlier", "Apple pie", "Banana", "Rent", "Rent", "Rent",
+                                             "Rent", "apple"}));
   EXPECT_EQ(freqs, (std::vector<int>{0, 0, 0, ev::Once, ev::Monthly, ev::Yearly, ev::FloatingFrequency, 0}));
   EXPECT_TRUE(List.ListChanged);
   ExpectLinked();
@@ -426,8 +432,8 @@ TEST_F(EventListTest, SortMatchesTheExchangeOrderOnRandomLists) {
     std::vector<EventRecord*> reference;
     for (int i = 0; i < 400; ++i) {
       const int day = 1 + static_cast<int>(rng() % 5);
-      std::string line = "07/0" + std::to_string(day) + "/1992 " + freqs[rng() % 7] + (rng() % 4 == 0 ? "+" : "") +
-                         " 0 " + texts[rng() % 6];
+      std::string line = "07/0" + std::to_string(day) + "/1992 " + freqs[rng() % 7] +
+                         (rng() % 4 == 0 ? "+" : "") + " 0 " + texts[rng() % 6];
       EventRecord* r = Add(line);
       r->Memo1 = std::to_string(i);
       reference.push_back(r);

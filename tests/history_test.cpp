@@ -75,7 +75,10 @@ TEST_F(HistoryTest, LineFormat) {
       {Parse("01/01/1980 1MoSep 0 Labor day"), "09/07/1992 1Mo  0000 Labor day"},  // no month suffix
       {Parse("07/01/1992 LFrQ 0 Report"), "07/31/1992 LFr  0000 Report"},
       {big, "07/01/1992 999QW0000 Big"},  // cut to 5 columns
-      {memos, "07/01/1992 D    0000 Text\x1C" "one\x1C" "three"},
+      {memos,
+       "07/01/1992 D    0000 Text\x1C"
+       "one\x1C"
+       "three"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatHistoryLine(c.r), c.line);
 }
