@@ -248,6 +248,7 @@ void XtermTerminal::EnterFullScreen() {
   fullScreen_ = true;
   invalid_ = true;
   cursorShown_ = false;
+  shapeKnown_ = false;
 }
 
 void XtermTerminal::LeaveFullScreen() {
@@ -347,8 +348,9 @@ void XtermTerminal::Present(const TextPage& page, const CursorView& cursor, bool
   if (wantCursor) {
     if (!cursorShown_ || drew || cursor != shownCursor_) {
       AppendCup(frame_, cursor.row, cursor.col);
-      if (!cursorShown_ || cursor.shape != shownCursor_.shape)
+      if (!shapeKnown_ || cursor.shape != shownCursor_.shape)
         frame_ += cursor.shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+      shapeKnown_ = true;
       frame_ += "\x1b[?25h";
       cursorShown_ = true;
       shownCursor_ = cursor;

@@ -43,6 +43,7 @@ class XtermTerminal : public TerminalBackend {
   bool invalid_ = true;
   CursorView shownCursor_;
   bool cursorShown_ = false;
+  bool shapeKnown_ = false;  // the DECSCUSR shape sent since entering
   int colors_ = -1;
   std::string frame_;
 };
