@@ -5,7 +5,18 @@
 
 namespace lv::app {
 
-// Runs the program on its command tail; returns the exit code.
+// Runs the program on its command tail; returns the exit code (0, 1 or 99).
+// A terminal smaller than 80 x 25, or standard input or output that is not a
+// terminal, ends it at once with one line and exit code 1.
 int RunLorvet(const std::string& commandTail);
+
+// The run itself, on the terminal backend in use (RunLorvet after its terminal
+// check): banner, start-up checks, options, the run file, the full screen and
+// the end of the run.
+int RunSequence(const std::string& commandTail);
+
+// Restores the console screen, touches the run file and writes "End of run.";
+// returns the exit code 0.
+int EndOfRun();
 
 }  // namespace lv::app

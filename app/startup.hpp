@@ -1,0 +1,52 @@
+// The checks and the run file of lorvet's start-up: the running-shell marker,
+// the date of the last run, the date-consistency and once-per-day checks.
+#pragma once
+
+#include <string>
+
+#include "core/calendar.hpp"
+
+namespace lv::app {
+
+inline constexpr const char* ProgramTitle = "Lorvet  Version 3.1";
+
+// Exit codes of lorvet.
+enum ExitCode : int {
+  ExitNormal = 0,
+  ExitRefused = 1,  // a start-up check or question said no
+  ExitInShell = 99,  // started from the command shell of a running lorvet
+};
+
+// The environment variable that marks a command shell started by lorvet; it
+// holds that lorvet's process id.
+inline constexpr const char* ShellMarkerVariable = "LORVET_SHELL";
+
+// Full name of the run file, fixed at start-up and touched at the end of the run.
+extern std::string RunFileName;
+// The date of the last complete run (today when there is no run file).
+extern cal::CalendarDate LastRunDate;
+extern bool AlreadyRunToday;
+// There is no resident bell companion here (the toolkit's BellViaConsole).
+bool ProbeBellCompanion();
+
+// True when the shell marker names a process that still exists; a stale value
+// (that process has ended) counts as no marker.
+bool InsideLorvetShell();
+
+// Finds the run file (search path, then beside the event file, else the
+// program's own directory) and takes the date of the last run from it.
+void ReadRunFile();
+
+// With a date-check period set: warns when the last run lies more than that many
+// days away from today (either way) or the year is before 1984, and asks whether
+// to go on. False when the answer is N.
+bool CheckDateConsistency();
+
+// False (after its console line) when once-per-day mode is on and the program
+// has already run today.
+bool CheckOncePerDay();
+
+// Creates or empties the run file, so that its date becomes today's.
+void TouchRunFile();
+
+}  // namespace lv::app
