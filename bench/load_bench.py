@@ -4,7 +4,7 @@
 Usage: bench/load_bench.py [path/to/lorvet_load_bench] [runs]
 Build the program first (see bench/CMakeLists.txt):
   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLORVET_TESTS=OFF \\
-        -DCMAKE_PROJECT_INCLUDE=$PWD/bench/enable.cmake
+        -DLORVET_BENCH=ON
   cmake --build build-bench -j2 --target lorvet_load_bench
 The clock stands at 1 January 2027, so that the generated dates (2025-2028) leave
 about half the events overdue, each passed occurrence going to the history file."""
