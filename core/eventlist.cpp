@@ -199,7 +199,7 @@ RemovalQuestion RemovalQuestionFor(const std::string& word, const EventRecord& r
   RemovalQuestion q;
   q.Title = "Confirm " + word + " request";
   q.Question = "Do you really want to " + word + " this event?";
-  q.Quoted = "\"" + text::Trim(r.Text) + "\"";
+  q.Quoted.assign(1, '"').append(text::Trim(r.Text)).push_back('"');
   q.HelpTopic = text::UpperCase(word) == "EXPIRE" ? "Expire" : "Delete";
   return q;
 }
