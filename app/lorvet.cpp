@@ -16,10 +16,9 @@
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
 #include "tui/keyboard.hpp"
-#include "tui/mouse.hpp"
-#include "tui/multitasker.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
+#include "tui/toolkit.hpp"
 #include "tui/window.hpp"
 
 namespace lv::app {
@@ -27,15 +26,8 @@ namespace lv::app {
 namespace {
 
 void StartModules() {
-  tui::InitColors();
-  tui::InitCursor();
-  tui::DetectMultitasker();
-  tui::OpenMultitaskerApi();
-  tui::InitScreen();
-  tui::InitWindows();
+  tui::InitToolkit();
   platform::RememberOpenMode();
-  tui::InitKeyboard();
-  tui::InitMouseModule();
 }
 
 // A refusal before the full screen: the console keeps its own colours.

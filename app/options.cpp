@@ -152,7 +152,8 @@ Detail ApplyColor(std::string token) {
   const tui::ColorPair pair{static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg)};
   tui::ColorTable[static_cast<std::size_t>(index)] = pair;
   // The selection bar's three variants follow the bar itself.
-  if (index == tui::CURSOR) tui::ColorTable[tui::CURSORP] = tui::ColorTable[tui::CURSORT] = tui::ColorTable[tui::CURSORF] = pair;
+  if (index == tui::CURSOR)
+    tui::ColorTable[tui::CURSORP] = tui::ColorTable[tui::CURSORT] = tui::ColorTable[tui::CURSORF] = pair;
   return std::nullopt;
 }
 
@@ -241,9 +242,7 @@ OptionTokens TokeniseOptionText(std::string_view input, bool blanksInPaths) {
   return out;
 }
 
-void CaptureCommandTail(std::string_view tail) {
-  gStartupOptionText = text::Limit(std::string(tail));
-}
+void CaptureCommandTail(std::string_view tail) { gStartupOptionText = text::Limit(std::string(tail)); }
 
 const std::string& StartupOptionText() { return gStartupOptionText; }
 
@@ -342,8 +341,8 @@ std::vector<std::string> OptionFileLines() {
   std::vector<std::string> lines{line1.substr(1), line2.substr(1)};
   for (std::size_t i = 0; i < tui::ColorElementCount; ++i) {
     const tui::ColorPair pair = tui::ColorTable[i];
-    lines.push_back("/Color:" + Capitalized(tui::ColorElementNames[i]) + ":" + Capitalized(tui::ColorNames[pair.fg]) +
-                    "," + Capitalized(tui::ColorNames[pair.bg]));
+    lines.push_back("/Color:" + Capitalized(tui::ColorElementNames[i]) + ":" +
+                    Capitalized(tui::ColorNames[pair.fg]) + "," + Capitalized(tui::ColorNames[pair.bg]));
   }
   return lines;
 }
@@ -380,9 +379,9 @@ void ShowOptionFileError(std::string_view action) {
   tui::OpenWindow(10, 10, 70, 20, "Error");
   tui::DrawWindowControls(tui::ControlCloseBox);
   tui::WriteLine();
-  tui::WriteText(text::CenterText("Error " + std::string(action) + " option file " +
-                                      paths::ShortenPath(Settings.OptionFileName, 30),
-                                  tui::WindowWidth));
+  tui::WriteText(text::CenterText(
+      "Error " + std::string(action) + " option file " + paths::ShortenPath(Settings.OptionFileName, 30),
+      tui::WindowWidth));
   tui::PromptOk();
   tui::CloseWindow();
   tui::PopColor();

@@ -10,20 +10,20 @@ namespace lv::app {
 // Option flags and values. The expanding-boxes and colour-monitor settings belong
 // to the screen toolkit, which keeps them where it draws.
 struct SettingsRecord {
-  bool AutoSave = false;       // /A /NA
-  bool Backup = false;         // /B /NB
-  bool ConfirmExpire = false;  // /CE /NCE
-  bool UseHistory = true;      // /H /NH
-  bool OnceMode = false;       // /O /NO
-  bool QuickMode = false;      // /Q /NQ
-  bool Sound = false;          // /S /NS
-  bool StickyDef = false;      // /SD /NSD
-  bool SepHist = false;        // /SH /NSH
-  bool SoftMouse = true;       // /SMR /NSMR
-  bool SolidTitle = true;      // /STL /NSTL
-  bool VgaMode = false;        // /V /NV
-  bool WarnWeekday = false;    // /WARNDEF:WEEK /WARNDEF:CAL
-  std::string WarnDays = "0";  // /WARN:n, 1 to 4 digits kept as typed
+  bool AutoSave = false;           // /A /NA
+  bool Backup = false;             // /B /NB
+  bool ConfirmExpire = false;      // /CE /NCE
+  bool UseHistory = true;          // /H /NH
+  bool OnceMode = false;           // /O /NO
+  bool QuickMode = false;          // /Q /NQ
+  bool Sound = false;              // /S /NS
+  bool StickyDef = false;          // /SD /NSD
+  bool SepHist = false;            // /SH /NSH
+  bool SoftMouse = true;           // /SMR /NSMR
+  bool SolidTitle = true;          // /STL /NSTL
+  bool VgaMode = false;            // /V /NV
+  bool WarnWeekday = false;        // /WARNDEF:WEEK /WARNDEF:CAL
+  std::string WarnDays = "0";      // /WARN:n, 1 to 4 digits kept as typed
   std::int16_t DateCheckDays = 0;  // /D:n, /ND
   char DefCat = '@';               // /DEFCAT:c
 

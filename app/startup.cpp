@@ -5,12 +5,12 @@
 
 #include "app/settings.hpp"
 #include "core/paths.hpp"
+#include "platform/clock.hpp"
 #include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "platform/fs.hpp"
-#include "text/text.hpp"
-#include "platform/clock.hpp"
 #include "platform/terminal.hpp"
+#include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/prompt.hpp"
@@ -88,7 +88,8 @@ void ReadRunFile() {
 
   RunFileName = paths::LocateFile(RunFileBaseName);
   if (!paths::FileExists(RunFileName)) {
-    RunFileName = platform::ExpandPath(paths::JoinPath(paths::DirOf(Settings.EventFileName), RunFileBaseName));
+    RunFileName =
+        platform::ExpandPath(paths::JoinPath(paths::DirOf(Settings.EventFileName), RunFileBaseName));
     if (!paths::FileExists(RunFileName)) {
       RunFileName = paths::JoinPath(paths::ProgramDirectory(), RunFileBaseName);
       return;

@@ -13,7 +13,7 @@ inline constexpr const char* ProgramTitle = "Lorvet  Version 3.1";
 // Exit codes of lorvet.
 enum ExitCode : int {
   ExitNormal = 0,
-  ExitRefused = 1,  // a start-up check or question said no
+  ExitRefused = 1,   // a start-up check or question said no
   ExitInShell = 99,  // started from the command shell of a running lorvet
 };
 

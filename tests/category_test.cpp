@@ -21,7 +21,8 @@ TEST(CategoryTable, StartsWithTheTwoBuiltInCategories) {
 }
 
 TEST(CategoryTable, ValidCodes) {
-  for (char c : std::string("*@0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) EXPECT_TRUE(IsValidCategoryCode(c)) << c;
+  for (char c : std::string("*@0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+    EXPECT_TRUE(IsValidCategoryCode(c)) << c;
   for (char c : std::string("a#- ?z[")) EXPECT_FALSE(IsValidCategoryCode(c)) << c;
 }
 

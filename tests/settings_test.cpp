@@ -182,7 +182,8 @@ TEST_F(SettingsTest, EveryOnOffWordSetsItsFlag) {
     f.flag() = false;
     ASSERT_TRUE(ApplyOptionText(OptionSource::CommandLine, std::string("/") + f.on)) << f.on;
     EXPECT_TRUE(f.flag()) << f.on;
-    ASSERT_TRUE(ApplyOptionText(OptionSource::CommandLine, text::LowerCase(std::string("/") + f.off))) << f.off;
+    ASSERT_TRUE(ApplyOptionText(OptionSource::CommandLine, text::LowerCase(std::string("/") + f.off)))
+        << f.off;
     EXPECT_FALSE(f.flag()) << f.off;
   }
   EXPECT_EQ(Console(), "");
@@ -220,8 +221,10 @@ TEST_F(SettingsTest, ValueOptions) {
 TEST_F(SettingsTest, ColorOptions) {
   ASSERT_TRUE(ApplyOptionText(OptionSource::CommandLine, "/COLOR:cursor:yellow,blue"));
   const tui::ColorPair yellowOnBlue{tui::YELLOW, tui::BLUE};
-  for (auto e : {tui::CURSOR, tui::CURSORP, tui::CURSORT, tui::CURSORF}) EXPECT_EQ(tui::ColorTable[e], yellowOnBlue);
-  ASSERT_TRUE(ApplyOptionText(OptionSource::CommandLine, "/Color:CursorP:White,Red /COLOR:EXITBOX:LIGHTGRAY:BROWN"));
+  for (auto e : {tui::CURSOR, tui::CURSORP, tui::CURSORT, tui::CURSORF})
+    EXPECT_EQ(tui::ColorTable[e], yellowOnBlue);
+  ASSERT_TRUE(
+      ApplyOptionText(OptionSource::CommandLine, "/Color:CursorP:White,Red /COLOR:EXITBOX:LIGHTGRAY:BROWN"));
   EXPECT_EQ(tui::ColorTable[tui::CURSORP], (tui::ColorPair{tui::WHITE, tui::RED}));
   EXPECT_EQ(tui::ColorTable[tui::CURSOR], yellowOnBlue);  // only CURSOR carries the others along
   EXPECT_EQ(tui::ColorTable[tui::EXITBOX], (tui::ColorPair{tui::LIGHTGRAY, tui::BROWN}));
@@ -250,7 +253,8 @@ TEST_F(SettingsTest, InvalidOptionsAreReportedAndChangeNothing) {
       {"/DEFCAT:AB", "Default category is invalid", "/DEFCAT:AB"},
       {"/DEFCAT:#", "Default category is invalid", "/DEFCAT:#"},
       {"/DEFCAT:", "Default category is invalid", "/DEFCAT:"},
-      {"/COLOR:PAST:YELLOW,YELLOW", "\"YELLOW\" is not a valid background color", "/COLOR:PAST:YELLOW,YELLOW"},
+      {"/COLOR:PAST:YELLOW,YELLOW", "\"YELLOW\" is not a valid background color",
+       "/COLOR:PAST:YELLOW,YELLOW"},
       {"/COLOR:PAST:PINK,BLACK", "\"PINK\" is not a valid foreground color", "/COLOR:PAST:PINK,BLACK"},
       {"/COLOR:PAST:RED", "\"\" is not a valid background color", "/COLOR:PAST:RED"},
       {"/COLOR:PASTX:RED,BLUE", "\"PASTX\" is not a valid color field name", "/COLOR:PASTX:RED,BLUE"},
@@ -311,11 +315,13 @@ TEST_F(SettingsTest, InvalidOptionsNameTheirSource) {
   CaptureCommandTail("/BAD3");
   term_->PushKeys("yyy");
   ASSERT_TRUE(ReadStartupOptions());
-  EXPECT_EQ(Console(),
-            "Invalid start-up option: \"/BAD1\" in environment variable\n\nDo you wish to continue anyway? Y\n"
-            "Invalid start-up option: \"/BAD2\" in option file " + (dir_ / "LORVETER.OPT") +
-                "\n\nDo you wish to continue anyway? Y\n"
-                "Invalid start-up option: \"/BAD3\" on command-line\n\nDo you wish to continue anyway? Y\n");
+  EXPECT_EQ(
+      Console(),
+      "Invalid start-up option: \"/BAD1\" in environment variable\n\nDo you wish to continue anyway? Y\n"
+      "Invalid start-up option: \"/BAD2\" in option file " +
+          (dir_ / "LORVETER.OPT") +
+          "\n\nDo you wish to continue anyway? Y\n"
+          "Invalid start-up option: \"/BAD3\" on command-line\n\nDo you wish to continue anyway? Y\n");
   EXPECT_TRUE(Settings.AutoSave);
 }
 
@@ -336,12 +342,9 @@ TEST_F(SettingsTest, SourcesApplyInOrderEnvironmentOptionFileCommandLine) {
     bool history;
   };
   const Case cases[] = {
-      {"", "/H", "/NH", false},
-      {"/NH", "/H", "", true},
-      {"/H", "/NH", "", false},
-      {"/NH", "", "", false},
-      {"/NH", "/NH", "/H", true},
-      {"", "/H\r\n/NH\r\n", "", false},  // the file line by line, top to bottom
+      {"", "/H", "/NH", false},   {"/NH", "/H", "", true},
+      {"/H", "/NH", "", false},   {"/NH", "", "", false},
+      {"/NH", "/NH", "/H", true}, {"", "/H\r\n/NH\r\n", "", false},  // the file line by line, top to bottom
   };
   for (const Case& c : cases) {
     SetDefaults();
@@ -447,7 +450,8 @@ TEST_F(SettingsTest, OptionFileLinesForDefaults) {
 TEST_F(SettingsTest, WrittenOptionFileReadsBackToTheSameSettings) {
   Settings.OptionFileName = dir_ / "LORVETER.OPT";
   SettingsRecord& s = Settings;
-  s.AutoSave = s.Backup = s.ConfirmExpire = s.OnceMode = s.QuickMode = s.Sound = s.StickyDef = s.SepHist = true;
+  s.AutoSave = s.Backup = s.ConfirmExpire = s.OnceMode = s.QuickMode = s.Sound = s.StickyDef = s.SepHist =
+      true;
   s.UseHistory = s.SoftMouse = s.SolidTitle = false;
   s.VgaMode = true;
   s.WarnWeekday = true;
@@ -463,8 +467,7 @@ TEST_F(SettingsTest, WrittenOptionFileReadsBackToTheSameSettings) {
   const auto colors = tui::ColorTable;
   ASSERT_TRUE(WriteOptionFile());
   const std::string file = ReadFile(dir_ / "LORVETER.OPT");
-  EXPECT_EQ(file.substr(0, file.find('\n') + 1),
-            "/A /B /CE /NH /O /Q /S /SD /SH /NSMR /NSTL /V /NX\r\n");
+  EXPECT_EQ(file.substr(0, file.find('\n') + 1), "/A /B /CE /NH /O /Q /S /SD /SH /NSMR /NSTL /V /NX\r\n");
 
   SetDefaults();
   tui::ExpandingBoxes = true;
@@ -517,7 +520,7 @@ TEST_F(SettingsTest, RewritingTheOptionFileReplacesItWhole) {
   const std::string file = ReadFile(Settings.OptionFileName);
   EXPECT_EQ(file.find("xx"), std::string::npos);
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 18);
-  struct stat st{};
+  struct stat st {};
   stat(Settings.OptionFileName.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }

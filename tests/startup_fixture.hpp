@@ -17,10 +17,10 @@
 #include "platform/terminal.hpp"
 #include "testutil.hpp"
 #include "tui/colors.hpp"
-#include "tui/cursor.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
 #include "tui/screen.hpp"
+#include "tui/toolkit.hpp"
 #include "tui/window.hpp"
 
 namespace lv::testing {
@@ -40,12 +40,7 @@ class StartupFixture : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     platform::SetFixedClock(2024, 5, 15, 9, 30);
     term_ = &platform::UseHeadlessTerminal(80, 25);
-    tui::InitColors();
-    tui::InitCursor();
-    tui::InitScreen();
-    tui::InitWindows();
-    tui::InitKeyboard();
-    tui::InitMouseModule();
+    tui::InitToolkit();
     if (tui::InFullScreen()) tui::LeaveFullScreen();
     app::SetDefaults();
   }

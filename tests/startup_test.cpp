@@ -85,13 +85,13 @@ TEST_F(StartupTest, DateConsistencyWindow) {
     bool warns;
   };
   const Case cases[] = {
-      {30, 2024, 4, 14, 2024, 5, 15, true},    // 31 days ago
-      {30, 2024, 4, 15, 2024, 5, 15, false},   // 30 days ago
-      {30, 2024, 5, 20, 2024, 5, 15, false},   // the clock was set back 5 days
-      {30, 2024, 6, 15, 2024, 5, 15, true},    // 31 days ahead
-      {1, 2023, 12, 31, 2024, 1, 1, false},    // across the year end
-      {999, 1983, 6, 1, 1983, 6, 1, true},     // a year before 1984 always warns
-      {0, 2000, 1, 1, 2024, 5, 15, false},     // the check is off
+      {30, 2024, 4, 14, 2024, 5, 15, true},   // 31 days ago
+      {30, 2024, 4, 15, 2024, 5, 15, false},  // 30 days ago
+      {30, 2024, 5, 20, 2024, 5, 15, false},  // the clock was set back 5 days
+      {30, 2024, 6, 15, 2024, 5, 15, true},   // 31 days ahead
+      {1, 2023, 12, 31, 2024, 1, 1, false},   // across the year end
+      {999, 1983, 6, 1, 1983, 6, 1, true},    // a year before 1984 always warns
+      {0, 2000, 1, 1, 2024, 5, 15, false},    // the check is off
   };
   for (const Case& c : cases) {
     SetDate(c.year, c.month, c.day);
@@ -194,7 +194,8 @@ TEST_F(StartupTest, RefusalsEndWithExitCodeOneAndLeaveTheRunFile) {
   term_->ClearConsoleText();
   term_->PushKeys("n");
   EXPECT_EQ(RunSequence("/D:10"), 1);
-  EXPECT_NE(Console().find("Last run date: 01/02/2024\n\nDo you wish to continue anyway? N\n"), std::string::npos);
+  EXPECT_NE(Console().find("Last run date: 01/02/2024\n\nDo you wish to continue anyway? N\n"),
+            std::string::npos);
   EXPECT_EQ(RunFileDate(dir_ / "LORVETER.RUN"), "01/02/2024 12:00");
   EXPECT_FALSE(tui::InFullScreen());
 }
@@ -241,8 +242,9 @@ TEST_F(StartupTest, WithoutATerminalLorvetSaysSoAndEnds) {
   const int code = RunLorvet("");
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(out, "LORVET needs a terminal of at least 80 columns and 25 rows; "
-                 "standard input and output must be a terminal.\n");
+  EXPECT_EQ(out,
+            "LORVET needs a terminal of at least 80 columns and 25 rows; "
+            "standard input and output must be a terminal.\n");
 }
 
 }  // namespace
