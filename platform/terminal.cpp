@@ -112,7 +112,6 @@ void DiscardQueuedInput() {
 void PumpInput(int waitMs) { Terminal().Pump(waitMs); }
 
 void WaitForInput(int maxMs) {
-  FlushScreen();
   if (KeyQueued() || MouseQueued()) return;
   Terminal().Pump(maxMs);
 }

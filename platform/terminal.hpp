@@ -210,7 +210,7 @@ MouseReport TakeMouseReport();
 void QueueKey(std::uint8_t code);
 void QueueMouseReport(const MouseReport& report);
 void DiscardQueuedInput();
-// Waits at most maxMs for input (flushing the page first); the idle time slice.
+// Waits at most maxMs for input; the idle time slice (the caller flushes the page).
 void WaitForInput(int maxMs);
 
 // Line mode: one key without Enter (Esc at the end of input), and dropping type-ahead.

@@ -293,6 +293,13 @@ void XtermTerminal::Present(const TextPage& page, const CursorView& cursor, bool
     g_resized = 0;
     invalid_ = true;
   }
+  // An idle program flushes many times a second: when nothing changed, stop here. A new
+  // terminal size always comes with SIGWINCH.
+  if (!invalid_ && !g_resized && monochrome == shownMonochrome_ && cursor == lastCursor_ &&
+      page.Cells() == lastPage_)
+    return;
+  lastPage_ = page.Cells();
+  lastCursor_ = cursor;
   TerminalSize size = Size();
   if (size.cols <= 0 || size.rows <= 0) size = {PageColumns, page.Rows()};
   if (size.cols != shownCols_ || size.rows != shownRows_ || page.Rows() != shownPageRows_ ||

@@ -42,6 +42,9 @@ class XtermTerminal : public TerminalBackend {
   bool shownMonochrome_ = false;
   bool invalid_ = true;
   CursorView shownCursor_;
+  // The page and cursor of the last flush, to skip a flush that has nothing to do.
+  std::vector<Cell> lastPage_;
+  CursorView lastCursor_;
   bool cursorShown_ = false;
   bool shapeKnown_ = false;  // the DECSCUSR shape sent since entering
   int colors_ = -1;

@@ -158,6 +158,7 @@ TEST_F(XtermTest, ClippedToTheTerminalAndRedrawnWhenItsSizeChanges) {
 
   setenv("COLUMNS", "80", 1);
   setenv("LINES", "30", 1);
+  std::raise(SIGWINCH);
   const std::string redraw = Flush();
   EXPECT_EQ(redraw.find("\x1b[?25l\x1b[0m\x1b[H\x1b[2J"), 0u) << "a new size redraws the whole page";
   EXPECT_NE(redraw.find("\x1b[1;61H\x1b[0;97;44mX"), std::string::npos);
