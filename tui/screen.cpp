@@ -171,14 +171,17 @@ void PutText(int col, int row, std::string_view text, std::uint8_t attr) {
   for (char ch : text) PutCell(col++, row, static_cast<std::uint8_t>(ch), attr);
 }
 
+// The mouse exists only while the full screen is up: the next dialog initialises it anew.
 void EnterFullScreen() {
   platform::EnterFullScreen();
+  MouseReady = false;
   FlushScreen();
 }
 
 void LeaveFullScreen() {
   FlushScreen();
   platform::LeaveFullScreen();
+  MouseReady = false;
 }
 
 bool InFullScreen() { return platform::InFullScreen(); }
