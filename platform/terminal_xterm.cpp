@@ -449,7 +449,7 @@ void XtermTerminal::DiscardTypedInput() {
 void XtermTerminal::ConsoleOutput(std::string_view text, std::uint8_t attr) {
   const bool colour = (attr & 0x7F) != 0x07 && isatty(STDOUT_FILENO);
   std::string out;
-  if (colour) out += Sgr(attr, std::getenv("NO_COLOR") && *std::getenv("NO_COLOR") ? true : Colors() < 8);
+  if (colour) out += Sgr(attr, MonochromeTerminal());
   out += text::Cp437ToUtf8(text);
   if (colour) out += "\x1b[0m";
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -459,7 +459,7 @@ void XtermTerminal::ConsoleClearToEndOfLine(std::uint8_t attr) {
   if (!isatty(STDOUT_FILENO)) return;
   std::string out;
   const bool colour = (attr & 0x7F) != 0x07;
-  if (colour) out += Sgr(attr, Colors() < 8);
+  if (colour) out += Sgr(attr, MonochromeTerminal());
   out += "\x1b[K";
   if (colour) out += "\x1b[0m";
   std::fwrite(out.data(), 1, out.size(), stdout);
