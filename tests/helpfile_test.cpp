@@ -24,8 +24,8 @@ constexpr std::size_t MaxTitleWidth = 40;
 struct Topic {
   std::string name;
   std::string title;
-  int line = 0;                    // 1-based line number of the topic line
-  std::vector<std::string> text;   // the text lines, headings left out
+  int line = 0;                   // 1-based line number of the topic line
+  std::vector<std::string> text;  // the text lines, headings left out
 };
 
 struct HelpFile {
@@ -33,7 +33,7 @@ struct HelpFile {
   std::vector<std::string> lines;  // without their line ends
   std::vector<Topic> topics;
   int headings = 0;
-  std::vector<int> strayLines;     // non-empty text before the first topic
+  std::vector<int> strayLines;  // non-empty text before the first topic
 };
 
 std::string Upper(std::string s) {
@@ -140,23 +140,23 @@ TEST(HelpFile, HasATopicForEveryNameTheScreensAskFor) {
       // Main screen and the expire and delete confirmations.
       "MAIN", "Expire", "Delete",
       // Event form.
-      "InputMain", "InputDueDate", "InputType", "InputSticky", "InputWarnDays", "InputWarnWeek",
-      "InputText", "InputMemo1", "InputMemo2", "InputMemo3", "InputCatList", "InputTo",
+      "InputMain", "InputDueDate", "InputType", "InputSticky", "InputWarnDays", "InputWarnWeek", "InputText",
+      "InputMemo1", "InputMemo2", "InputMemo3", "InputCatList", "InputTo",
       // Event type lists and the every-n form.
       "EVENTTYPELIST1", "EVENTTYPELIST2", "EVENTTYPELIST3", "EVENTTYPELIST4", "NthPeriodMain",
       "NthPeriodCount", "NthPeriodType",
       // Search form.
-      "SearchMain", "SearchKeywords", "SearchFromDate", "SearchToDate", "SearchIgnoreCase",
-      "SearchPhonetic", "SearchShowAll", "SearchMemos", "SearchFromFirst", "SearchForward",
+      "SearchMain", "SearchKeywords", "SearchFromDate", "SearchToDate", "SearchIgnoreCase", "SearchPhonetic",
+      "SearchShowAll", "SearchMemos", "SearchFromFirst", "SearchForward",
       // Categories, printing, file selection.
-      "EditCategory", "EditCategoryCode", "EditCategoryDesc", "EditCategoryFlag", "CATEGORYDISPLAY",
-      "PRINT", "PrintCategory", "FILENAME",
+      "EditCategory", "EditCategoryCode", "EditCategoryDesc", "EditCategoryFlag", "CATEGORYDISPLAY", "PRINT",
+      "PrintCategory", "FILENAME",
       // Options dialog and colour editor.
-      "OptionOverview", "OptAutoSave", "OptConfirmExpire", "OptUseHistory", "OptDefCat",
-      "OptOnceMode", "OptQuickMode", "OptColorMonitor", "OptSound", "OptBackup", "OptSoftMouse",
-      "OptStickyDef", "OptExpandBox", "OptSepHist", "OptVgaMode", "OptSolidTitle", "OptWarnDays",
-      "OptDateCheckDays", "OptWarnWeekday", "OptChangeColors", "OptSaveSettings",
-      "ColorOptFieldList", "ColorOptFgList", "ColorOptBgList"};
+      "OptionOverview", "OptAutoSave", "OptConfirmExpire", "OptUseHistory", "OptDefCat", "OptOnceMode",
+      "OptQuickMode", "OptColorMonitor", "OptSound", "OptBackup", "OptSoftMouse", "OptStickyDef",
+      "OptExpandBox", "OptSepHist", "OptVgaMode", "OptSolidTitle", "OptWarnDays", "OptDateCheckDays",
+      "OptWarnWeekday", "OptChangeColors", "OptSaveSettings", "ColorOptFieldList", "ColorOptFgList",
+      "ColorOptBgList"};
   std::map<std::string, const Topic*> byName;
   for (const Topic& t : File().topics) byName.emplace(Upper(t.name), &t);
   for (const char* name : kTopics) {
@@ -174,8 +174,7 @@ TEST(HelpFile, TopicNamesAreUnique) {
   std::map<std::string, int> seen;
   for (const Topic& t : File().topics) {
     const auto [it, inserted] = seen.emplace(Upper(t.name), t.line);
-    EXPECT_TRUE(inserted) << "topic " << t.name << " on line " << t.line << " repeats line "
-                          << it->second;
+    EXPECT_TRUE(inserted) << "topic " << t.name << " on line " << t.line << " repeats line " << it->second;
   }
 }
 
