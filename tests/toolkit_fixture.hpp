@@ -18,7 +18,10 @@ namespace lv::testing {
 
 class ToolkitTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start(80, 25); }
+  void SetUp() override {
+    unsetenv("NO_COLOR");  // the colour tests must not depend on the caller's environment
+    Start(80, 25);
+  }
   void TearDown() override {
     platform::SetClock(nullptr);
     unsetenv("NO_COLOR");
