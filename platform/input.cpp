@@ -238,13 +238,26 @@ void InputDecoder::Ground(std::uint8_t b) {
 void InputDecoder::EmitNavigation(int scan, int mods) {
   if (mods & ModCtrl) {
     switch (scan) {
-      case ScanLeft: EmitScan(115); return;
-      case ScanRight: EmitScan(116); return;
-      case ScanEnd: EmitScan(117); return;
-      case ScanPgDn: EmitScan(118); return;
-      case ScanHome: EmitScan(119); return;
-      case ScanPgUp: EmitScan(132); return;
-      default: break;
+      case ScanLeft:
+        EmitScan(115);
+        return;
+      case ScanRight:
+        EmitScan(116);
+        return;
+      case ScanEnd:
+        EmitScan(117);
+        return;
+      case ScanPgDn:
+        EmitScan(118);
+        return;
+      case ScanHome:
+        EmitScan(119);
+        return;
+      case ScanPgUp:
+        EmitScan(132);
+        return;
+      default:
+        break;
     }
   }
   // Shifted and Alt cursor keys, and Ctrl with the other keys, act as the plain key: their
@@ -272,20 +285,50 @@ void InputDecoder::FinishSs3(std::uint8_t final) {
   alt_ = false;
   params_.clear();
   switch (final) {
-    case 'A': EmitNavigation(ScanUp, mods); return;
-    case 'B': EmitNavigation(ScanDown, mods); return;
-    case 'C': EmitNavigation(ScanRight, mods); return;
-    case 'D': EmitNavigation(ScanLeft, mods); return;
-    case 'H': EmitNavigation(ScanHome, mods); return;
-    case 'F': EmitNavigation(ScanEnd, mods); return;
-    case 'P': case 'Q': case 'R': case 'S': EmitFunction(final - 'P' + 1, mods); return;
-    case 'M': EmitKey(13); return;  // keypad Enter in application mode
-    case 'j': EmitKey('*'); return;
-    case 'k': EmitKey('+'); return;
-    case 'm': EmitKey('-'); return;
-    case 'n': EmitKey('.'); return;
-    case 'o': EmitKey('/'); return;
-    default: break;
+    case 'A':
+      EmitNavigation(ScanUp, mods);
+      return;
+    case 'B':
+      EmitNavigation(ScanDown, mods);
+      return;
+    case 'C':
+      EmitNavigation(ScanRight, mods);
+      return;
+    case 'D':
+      EmitNavigation(ScanLeft, mods);
+      return;
+    case 'H':
+      EmitNavigation(ScanHome, mods);
+      return;
+    case 'F':
+      EmitNavigation(ScanEnd, mods);
+      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      EmitFunction(final - 'P' + 1, mods);
+      return;
+    case 'M':
+      EmitKey(13);
+      return;  // keypad Enter in application mode
+    case 'j':
+      EmitKey('*');
+      return;
+    case 'k':
+      EmitKey('+');
+      return;
+    case 'm':
+      EmitKey('-');
+      return;
+    case 'n':
+      EmitKey('.');
+      return;
+    case 'o':
+      EmitKey('/');
+      return;
+    default:
+      break;
   }
   if (final >= 'p' && final <= 'y') {
     EmitKey('0' + (final - 'p'));
@@ -321,20 +364,52 @@ void InputDecoder::FinishCsi(std::uint8_t final) {
   if (alt) mods |= ModAlt;
 
   switch (final) {
-    case 'A': EmitNavigation(ScanUp, mods); return;
-    case 'B': EmitNavigation(ScanDown, mods); return;
-    case 'C': EmitNavigation(ScanRight, mods); return;
-    case 'D': EmitNavigation(ScanLeft, mods); return;
-    case 'a': EmitNavigation(ScanUp, mods); return;  // rxvt's shifted arrows
-    case 'b': EmitNavigation(ScanDown, mods); return;
-    case 'c': EmitNavigation(ScanRight, mods); return;
-    case 'd': EmitNavigation(ScanLeft, mods); return;
-    case 'H': EmitNavigation(ScanHome, mods); return;
-    case 'F': EmitNavigation(ScanEnd, mods); return;
-    case 'Z': EmitScan(ScanShiftTab); return;
-    case 'P': case 'Q': case 'R': case 'S': EmitFunction(final - 'P' + 1, mods); return;
-    case '~': case '^': case '$': case '@': break;
-    default: return;  // focus reports, keypad centre and the like
+    case 'A':
+      EmitNavigation(ScanUp, mods);
+      return;
+    case 'B':
+      EmitNavigation(ScanDown, mods);
+      return;
+    case 'C':
+      EmitNavigation(ScanRight, mods);
+      return;
+    case 'D':
+      EmitNavigation(ScanLeft, mods);
+      return;
+    case 'a':
+      EmitNavigation(ScanUp, mods);
+      return;  // rxvt's shifted arrows
+    case 'b':
+      EmitNavigation(ScanDown, mods);
+      return;
+    case 'c':
+      EmitNavigation(ScanRight, mods);
+      return;
+    case 'd':
+      EmitNavigation(ScanLeft, mods);
+      return;
+    case 'H':
+      EmitNavigation(ScanHome, mods);
+      return;
+    case 'F':
+      EmitNavigation(ScanEnd, mods);
+      return;
+    case 'Z':
+      EmitScan(ScanShiftTab);
+      return;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      EmitFunction(final - 'P' + 1, mods);
+      return;
+    case '~':
+    case '^':
+    case '$':
+    case '@':
+      break;
+    default:
+      return;  // focus reports, keypad centre and the like
   }
 
   // rxvt marks Ctrl with '^', Shift with '$', both with '@'.
@@ -342,15 +417,42 @@ void InputDecoder::FinishCsi(std::uint8_t final) {
   if (final == '$') mods |= ModShift;
   if (final == '@') mods |= ModCtrl | ModShift;
   switch (first) {
-    case 1: case 7: EmitNavigation(ScanHome, mods); return;
-    case 2: EmitNavigation(ScanIns, mods); return;
-    case 3: EmitNavigation(ScanDel, mods); return;
-    case 4: case 8: EmitNavigation(ScanEnd, mods); return;
-    case 5: EmitNavigation(ScanPgUp, mods); return;
-    case 6: EmitNavigation(ScanPgDn, mods); return;
-    case 11: case 12: case 13: case 14: case 15: EmitFunction(first - 10, mods); return;
-    case 17: case 18: case 19: case 20: case 21: EmitFunction(first - 11, mods); return;
-    default: return;  // F11, F12 and others: the program has no codes for them
+    case 1:
+    case 7:
+      EmitNavigation(ScanHome, mods);
+      return;
+    case 2:
+      EmitNavigation(ScanIns, mods);
+      return;
+    case 3:
+      EmitNavigation(ScanDel, mods);
+      return;
+    case 4:
+    case 8:
+      EmitNavigation(ScanEnd, mods);
+      return;
+    case 5:
+      EmitNavigation(ScanPgUp, mods);
+      return;
+    case 6:
+      EmitNavigation(ScanPgDn, mods);
+      return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      EmitFunction(first - 10, mods);
+      return;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      EmitFunction(first - 11, mods);
+      return;
+    default:
+      return;  // F11, F12 and others: the program has no codes for them
   }
 }
 

@@ -64,10 +64,10 @@ class InputDecoder {
   void EmitFunction(int n, int modifiers);
 
   State state_ = State::Ground;
-  bool alt_ = false;         // the sequence came after an extra ESC (Alt held)
-  std::string params_;       // CSI parameter and intermediate bytes
-  std::string x10_;          // the three bytes of a legacy mouse report
-  int utf8Left_ = 0;         // continuation bytes still to drop
+  bool alt_ = false;    // the sequence came after an extra ESC (Alt held)
+  std::string params_;  // CSI parameter and intermediate bytes
+  std::string x10_;     // the three bytes of a legacy mouse report
+  int utf8Left_ = 0;    // continuation bytes still to drop
   std::int64_t lastByteMs_ = 0;
   std::uint16_t buttons_ = 0;
   std::deque<DecodedInput> out_;

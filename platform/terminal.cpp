@@ -2,10 +2,11 @@
 // terminal_xterm.cpp.
 #include "platform/terminal.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <unistd.h>
 
 #include "platform/terminal_xterm.hpp"
 #include "text/cp437.hpp"
@@ -282,8 +283,7 @@ void HeadlessTerminal::Release() {
   }
   QueueMouseReport(e.mouse);
   if ((e.mouse.events & (MouseLeftPressed | MouseRightPressed)) && !script_.empty() &&
-      script_.front().isMouse &&
-      (script_.front().mouse.events & (MouseLeftReleased | MouseRightReleased))) {
+      script_.front().isMouse && (script_.front().mouse.events & (MouseLeftReleased | MouseRightReleased))) {
     QueueMouseReport(script_.front().mouse);
     script_.pop_front();
   }

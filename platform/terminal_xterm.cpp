@@ -3,6 +3,11 @@
 // restored on every way out (exit, SIGTERM, SIGHUP, crash signals).
 #include "platform/terminal_xterm.hpp"
 
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,10 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "platform/clock.hpp"
 #include "text/cp437.hpp"
@@ -129,7 +130,8 @@ void LeaveRawMode() {
 const std::array<std::string, 256>& Glyphs() {
   static const std::array<std::string, 256> glyphs = [] {
     std::array<std::string, 256> g;
-    for (int i = 0; i < 256; ++i) g[static_cast<std::size_t>(i)] = text::GlyphUtf8(static_cast<unsigned char>(i));
+    for (int i = 0; i < 256; ++i)
+      g[static_cast<std::size_t>(i)] = text::GlyphUtf8(static_cast<unsigned char>(i));
     return g;
   }();
   return glyphs;
@@ -167,7 +169,8 @@ int ParseTerminfoColors(const std::string& d) {
   at += MaxColorsIndex * static_cast<std::size_t>(numberSize);
   if (at + static_cast<std::size_t>(numberSize) > d.size()) return -1;
   long value = 0;
-  for (int i = numberSize - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(d[at + static_cast<std::size_t>(i)]);
+  for (int i = numberSize - 1; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(d[at + static_cast<std::size_t>(i)]);
   if (numberSize == 2 && value >= 0x8000) value -= 0x10000;
   if (numberSize == 4 && value >= 0x80000000L) value -= 0x100000000L;
   return value < 0 ? 0 : static_cast<int>(std::min(value, 1L << 24));
@@ -190,7 +193,8 @@ int TerminfoColors(const std::string& term) {
         start = end + 1;
       }
     }
-    for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"}) dirs.emplace_back(d);
+    for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/usr/lib/terminfo"})
+      dirs.emplace_back(d);
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
     for (const std::string& dir : dirs) {
@@ -350,8 +354,8 @@ void XtermTerminal::Present(const TextPage& page, const CursorView& cursor, bool
     }
   }
 
-  const bool wantCursor = cursor.shape != CursorShape::Hidden && cursor.col >= 1 &&
-                          cursor.col <= cols && cursor.row >= 1 && cursor.row <= rows;
+  const bool wantCursor = cursor.shape != CursorShape::Hidden && cursor.col >= 1 && cursor.col <= cols &&
+                          cursor.row >= 1 && cursor.row <= rows;
   if (wantCursor) {
     if (!cursorShown_ || drew || cursor != shownCursor_) {
       AppendCup(frame_, cursor.row, cursor.col);

@@ -1,10 +1,11 @@
 // The button bar and the prompts built on it, the bell and the line-mode question.
+#include "tui/buttonbar.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/toolkit_fixture.hpp"
-#include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
@@ -52,18 +53,18 @@ TEST_P(ButtonBarKeys, EndWithTheChosenCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ButtonBarKeys,
-    ::testing::Values(KeysCase{"YN", 'Y', {'y'}, 'Y', 1}, KeysCase{"YN", 'Y', {'Y'}, 'Y', 1},
-                      KeysCase{"YN", 'Y', {'N'}, 'N', 2}, KeysCase{"YN", 'Y', {KeyEsc}, KeyEsc, 1},
-                      KeysCase{"YN", 'Y', {KeyEnter}, 'Y', 1}, KeysCase{"YN", 'Y', {KeyRight, KeyEnter}, 'N', 2},
-                      KeysCase{"YN", 'Y', {KeyRight, KeyRight, KeyEnter}, 'Y', 1},
-                      KeysCase{"YN", 'Y', {KeyShiftTab, KeyEnter}, 'N', 2},
-                      KeysCase{"YN", 'Y', {'H', KeyPgUp, 'x', 'n'}, 'N', 2},
-                      KeysCase{"YNC", 'Y', {KeyLeft, KeyEnter}, KeyEsc, 3},
-                      KeysCase{"YNC", 'Y', {KeyEsc}, KeyEsc, 3}, KeysCase{"O", 'O', {KeyEsc}, KeyEsc, 1},
-                      KeysCase{"OC", 'O', {KeyTab, KeyEnter}, KeyEsc, 2},
-                      KeysCase{"UDC", 'C', {KeyPgUp}, KeyPgUp, 1}, KeysCase{"UDC", 'C', {KeyPgDn}, KeyPgDn, 2},
-                      KeysCase{"XYZ", 'Y', {'y'}, 'Y', 1}, KeysCase{"", 'O', {KeyEnter, KeyTab, KeyEsc}, KeyEsc, 0},
-                      KeysCase{"YN", 'C', {KeyEnter, KeyTab, KeyEnter}, 'Y', 1}));
+    ::testing::Values(
+        KeysCase{"YN", 'Y', {'y'}, 'Y', 1}, KeysCase{"YN", 'Y', {'Y'}, 'Y', 1},
+        KeysCase{"YN", 'Y', {'N'}, 'N', 2}, KeysCase{"YN", 'Y', {KeyEsc}, KeyEsc, 1},
+        KeysCase{"YN", 'Y', {KeyEnter}, 'Y', 1}, KeysCase{"YN", 'Y', {KeyRight, KeyEnter}, 'N', 2},
+        KeysCase{"YN", 'Y', {KeyRight, KeyRight, KeyEnter}, 'Y', 1},
+        KeysCase{"YN", 'Y', {KeyShiftTab, KeyEnter}, 'N', 2},
+        KeysCase{"YN", 'Y', {'H', KeyPgUp, 'x', 'n'}, 'N', 2},
+        KeysCase{"YNC", 'Y', {KeyLeft, KeyEnter}, KeyEsc, 3}, KeysCase{"YNC", 'Y', {KeyEsc}, KeyEsc, 3},
+        KeysCase{"O", 'O', {KeyEsc}, KeyEsc, 1}, KeysCase{"OC", 'O', {KeyTab, KeyEnter}, KeyEsc, 2},
+        KeysCase{"UDC", 'C', {KeyPgUp}, KeyPgUp, 1}, KeysCase{"UDC", 'C', {KeyPgDn}, KeyPgDn, 2},
+        KeysCase{"XYZ", 'Y', {'y'}, 'Y', 1}, KeysCase{"", 'O', {KeyEnter, KeyTab, KeyEsc}, KeyEsc, 0},
+        KeysCase{"YN", 'C', {KeyEnter, KeyTab, KeyEnter}, 'Y', 1}));
 
 TEST_F(ButtonBarTest, StandardButtonsAndLabels) {
   ButtonBar bar("CDNOUYQ", 'O');
@@ -146,9 +147,9 @@ TEST_F(ButtonBarTest, HelpKeyCallsTheHelpAndTheBarStays) {
   bar.SetButtonHelp([&](std::uint8_t arg) { calls.push_back(arg); }, 7, KeyF1);
   EXPECT_EQ(bar.Label(3), "  Help  ");
   term->PushKey(KeyF1);
-  term->PushKey('H');           // the help button's code is F1, not "H"
-  term->PushKeys("\t\t\r");     // Enter on the Help button: help again
-  term->PushClick(58, 15);      // gap 7: the Help button's interior is columns 55-64
+  term->PushKey('H');        // the help button's code is F1, not "H"
+  term->PushKeys("\t\t\r");  // Enter on the Help button: help again
+  term->PushClick(58, 15);   // gap 7: the Help button's interior is columns 55-64
   term->PushKeys("y");
   bar.RunButtonBar();
   EXPECT_EQ(calls, (std::vector<int>{7, 7, 7}));
@@ -179,7 +180,7 @@ TEST_F(ButtonBarTest, ClicksOnButtonsTheCloseBoxAndTheRightButton) {
     EXPECT_EQ(bar.Selected(), 2);
   }
   {
-    term->PushClick(30, 9);  // on nothing: ignored
+    term->PushClick(30, 9);   // on nothing: ignored
     term->PushClick(40, 15);  // between the buttons (interiors 25-34 and 49-58)
     term->PushClick(50, 15);
     ButtonBar bar("YN", 'Y');

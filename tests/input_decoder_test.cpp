@@ -50,55 +50,101 @@ TEST_P(KeySequences, DecodeToTheirKeyCode) {
 
 const KeyCase kKeyCases[] = {
     // F1-F10: xterm (SS3 and CSI), VT220/rxvt (CSI n ~), Linux console (CSI [ A-E).
-    {"F1 xterm", "\x1bOP", 187},        {"F2 xterm", "\x1bOQ", 188},
-    {"F3 xterm", "\x1bOR", 189},        {"F4 xterm", "\x1bOS", 190},
-    {"F1 vt220", "\x1b[11~", 187},      {"F2 vt220", "\x1b[12~", 188},
-    {"F3 vt220", "\x1b[13~", 189},      {"F4 vt220", "\x1b[14~", 190},
-    {"F5", "\x1b[15~", 191},            {"F6", "\x1b[17~", 192},
-    {"F7", "\x1b[18~", 193},            {"F8", "\x1b[19~", 194},
-    {"F9", "\x1b[20~", 195},            {"F10", "\x1b[21~", 196},
-    {"F1 linux", "\x1b[[A", 187},       {"F2 linux", "\x1b[[B", 188},
-    {"F3 linux", "\x1b[[C", 189},       {"F4 linux", "\x1b[[D", 190},
+    {"F1 xterm", "\x1bOP", 187},
+    {"F2 xterm", "\x1bOQ", 188},
+    {"F3 xterm", "\x1bOR", 189},
+    {"F4 xterm", "\x1bOS", 190},
+    {"F1 vt220", "\x1b[11~", 187},
+    {"F2 vt220", "\x1b[12~", 188},
+    {"F3 vt220", "\x1b[13~", 189},
+    {"F4 vt220", "\x1b[14~", 190},
+    {"F5", "\x1b[15~", 191},
+    {"F6", "\x1b[17~", 192},
+    {"F7", "\x1b[18~", 193},
+    {"F8", "\x1b[19~", 194},
+    {"F9", "\x1b[20~", 195},
+    {"F10", "\x1b[21~", 196},
+    {"F1 linux", "\x1b[[A", 187},
+    {"F2 linux", "\x1b[[B", 188},
+    {"F3 linux", "\x1b[[C", 189},
+    {"F4 linux", "\x1b[[D", 190},
     {"F5 linux", "\x1b[[E", 191},
     // Alt-F2, Alt-F3, Alt-F9: xterm modifiers, and the ESC prefix of rxvt.
-    {"Alt-F2 xterm", "\x1b[1;3Q", 233}, {"Alt-F3 xterm", "\x1b[1;3R", 234},
-    {"Alt-F9 xterm", "\x1b[20;3~", 240}, {"Alt-F2 rxvt", "\x1b\x1b[12~", 233},
-    {"Alt-F3 rxvt", "\x1b\x1b[13~", 234}, {"Alt-F9 rxvt", "\x1b\x1b[20~", 240},
-    {"Alt-F2 linux", "\x1b\x1b[[B", 233}, {"Alt-F2 meta", "\x1b[1;9Q", 233},
+    {"Alt-F2 xterm", "\x1b[1;3Q", 233},
+    {"Alt-F3 xterm", "\x1b[1;3R", 234},
+    {"Alt-F9 xterm", "\x1b[20;3~", 240},
+    {"Alt-F2 rxvt", "\x1b\x1b[12~", 233},
+    {"Alt-F3 rxvt", "\x1b\x1b[13~", 234},
+    {"Alt-F9 rxvt", "\x1b\x1b[20~", 240},
+    {"Alt-F2 linux", "\x1b\x1b[[B", 233},
+    {"Alt-F2 meta", "\x1b[1;9Q", 233},
     // Cursor keys: normal and application mode.
-    {"Up", "\x1b[A", 200},              {"Down", "\x1b[B", 208},
-    {"Right", "\x1b[C", 205},           {"Left", "\x1b[D", 203},
-    {"Up app", "\x1bOA", 200},          {"Down app", "\x1bOB", 208},
-    {"Right app", "\x1bOC", 205},       {"Left app", "\x1bOD", 203},
-    {"Home xterm", "\x1b[H", 199},      {"End xterm", "\x1b[F", 207},
-    {"Home app", "\x1bOH", 199},        {"End app", "\x1bOF", 207},
-    {"Home vt220", "\x1b[1~", 199},     {"End vt220", "\x1b[4~", 207},
-    {"Home rxvt", "\x1b[7~", 199},      {"End rxvt", "\x1b[8~", 207},
-    {"Ins", "\x1b[2~", 210},            {"Del", "\x1b[3~", 211},
-    {"PgUp", "\x1b[5~", 201},           {"PgDn", "\x1b[6~", 209},
+    {"Up", "\x1b[A", 200},
+    {"Down", "\x1b[B", 208},
+    {"Right", "\x1b[C", 205},
+    {"Left", "\x1b[D", 203},
+    {"Up app", "\x1bOA", 200},
+    {"Down app", "\x1bOB", 208},
+    {"Right app", "\x1bOC", 205},
+    {"Left app", "\x1bOD", 203},
+    {"Home xterm", "\x1b[H", 199},
+    {"End xterm", "\x1b[F", 207},
+    {"Home app", "\x1bOH", 199},
+    {"End app", "\x1bOF", 207},
+    {"Home vt220", "\x1b[1~", 199},
+    {"End vt220", "\x1b[4~", 207},
+    {"Home rxvt", "\x1b[7~", 199},
+    {"End rxvt", "\x1b[8~", 207},
+    {"Ins", "\x1b[2~", 210},
+    {"Del", "\x1b[3~", 211},
+    {"PgUp", "\x1b[5~", 201},
+    {"PgDn", "\x1b[6~", 209},
     // Control combinations.
-    {"Ctrl-End xterm", "\x1b[1;5F", 245}, {"Ctrl-End vt220", "\x1b[4;5~", 245},
-    {"Ctrl-End rxvt", "\x1b[8^", 245},  {"Ctrl-PgUp xterm", "\x1b[5;5~", 4},
-    {"Ctrl-PgDn xterm", "\x1b[6;5~", 246}, {"Ctrl-PgUp rxvt", "\x1b[5^", 4},
-    {"Ctrl-PgDn rxvt", "\x1b[6^", 246}, {"Ctrl-Home", "\x1b[1;5H", 247},
-    {"Ctrl-Left", "\x1b[1;5D", 243},    {"Ctrl-Right", "\x1b[1;5C", 244},
-    {"Shift-F1", "\x1b[1;2P", 212},     {"Ctrl-F1", "\x1b[1;5P", 222},
+    {"Ctrl-End xterm", "\x1b[1;5F", 245},
+    {"Ctrl-End vt220", "\x1b[4;5~", 245},
+    {"Ctrl-End rxvt", "\x1b[8^", 245},
+    {"Ctrl-PgUp xterm", "\x1b[5;5~", 4},
+    {"Ctrl-PgDn xterm", "\x1b[6;5~", 246},
+    {"Ctrl-PgUp rxvt", "\x1b[5^", 4},
+    {"Ctrl-PgDn rxvt", "\x1b[6^", 246},
+    {"Ctrl-Home", "\x1b[1;5H", 247},
+    {"Ctrl-Left", "\x1b[1;5D", 243},
+    {"Ctrl-Right", "\x1b[1;5C", 244},
+    {"Shift-F1", "\x1b[1;2P", 212},
+    {"Ctrl-F1", "\x1b[1;5P", 222},
     {"Ctrl-F1 old xterm", "\x1bO5P", 222},
     // Modified keys the PC would wrap into control codes act as the plain key.
-    {"Ctrl-Up", "\x1b[1;5A", 200},      {"Shift-Del", "\x1b[3;2~", 211},
-    {"Alt-Down", "\x1b[1;3B", 208},     {"Shift-Up rxvt", "\x1b[a", 200},
+    {"Ctrl-Up", "\x1b[1;5A", 200},
+    {"Shift-Del", "\x1b[3;2~", 211},
+    {"Alt-Down", "\x1b[1;3B", 208},
+    {"Shift-Up rxvt", "\x1b[a", 200},
     {"Shift-Tab", "\x1b[Z", 143},
     // Alt-letter: ESC and the letter, either case.
-    {"Alt-O", "\x1bo", 152},            {"Alt-P", "\x1bp", 153},
-    {"Alt-S", "\x1bs", 159},            {"Alt-F", "\x1b" "f", 161},
-    {"Alt-X", "\x1bx", 173},            {"Alt-V", "\x1bv", 175},
-    {"Alt-X upper", "\x1bX", 173},      {"Alt-Q", "\x1bq", 144},
-    {"Alt-Z", "\x1bz", 172},            {"Alt-A", "\x1b" "a", 158},
+    {"Alt-O", "\x1bo", 152},
+    {"Alt-P", "\x1bp", 153},
+    {"Alt-S", "\x1bs", 159},
+    {"Alt-F",
+     "\x1b"
+     "f",
+     161},
+    {"Alt-X", "\x1bx", 173},
+    {"Alt-V", "\x1bv", 175},
+    {"Alt-X upper", "\x1bX", 173},
+    {"Alt-Q", "\x1bq", 144},
+    {"Alt-Z", "\x1bz", 172},
+    {"Alt-A",
+     "\x1b"
+     "a",
+     158},
     // Plain bytes.
-    {"Enter", "\r", 13},                {"Ctrl-J", "\n", 10},
-    {"DEL", "\x7f", 8},                 {"Ctrl-H", "\x08", 8},
-    {"Ctrl-C", "\x03", 3},              {"Tab", "\t", 9},
-    {"letter", "q", 'q'},               {"keypad Enter app", "\x1bOM", 13},
+    {"Enter", "\r", 13},
+    {"Ctrl-J", "\n", 10},
+    {"DEL", "\x7f", 8},
+    {"Ctrl-H", "\x08", 8},
+    {"Ctrl-C", "\x03", 3},
+    {"Tab", "\t", 9},
+    {"letter", "q", 'q'},
+    {"keypad Enter app", "\x1bOM", 13},
 };
 
 INSTANTIATE_TEST_SUITE_P(Decoder, KeySequences, ::testing::ValuesIn(kKeyCases));
@@ -126,9 +172,7 @@ TEST(InputDecoder, EscThenALetterAfterTheTimeoutIsEscAndTheLetter) {
   EXPECT_EQ(keys, (std::vector<int>{27, 'x'}));
 }
 
-TEST(InputDecoder, EscFollowedAtOnceByALetterIsAlt) {
-  EXPECT_EQ(Decode("\x1bx"), std::vector<int>{173});
-}
+TEST(InputDecoder, EscFollowedAtOnceByALetterIsAlt) { EXPECT_EQ(Decode("\x1bx"), std::vector<int>{173}); }
 
 TEST(InputDecoder, EscapeTwiceIsTwoEscs) {
   EXPECT_EQ(Decode("\x1b\x1b"), (std::vector<int>{27, 27}));
@@ -144,16 +188,32 @@ TEST(InputDecoder, EscOAloneIsAltO) {
 TEST(InputDecoder, UnknownSequencesAreDroppedWhole) {
   EXPECT_EQ(Decode("\x1b[24~a"), std::vector<int>{'a'}) << "F12";
   EXPECT_EQ(Decode("\x1b[I\x1b[Ob"), std::vector<int>{'b'}) << "focus reports";
-  EXPECT_EQ(Decode("\x1b[?1;2c" "c"), std::vector<int>{'c'}) << "device attributes";
+  EXPECT_EQ(Decode("\x1b[?1;2c"
+                   "c"),
+            std::vector<int>{'c'})
+      << "device attributes";
   EXPECT_EQ(Decode("\x1b["), std::vector<int>{}) << "Alt-[ cut short";
-  EXPECT_EQ(Decode("\x1b" "1" "d"), std::vector<int>{'d'}) << "Alt-1";
+  EXPECT_EQ(Decode("\x1b"
+                   "1"
+                   "d"),
+            std::vector<int>{'d'})
+      << "Alt-1";
 }
 
 TEST(InputDecoder, NonAsciiCharactersAreDropped) {
-  EXPECT_EQ(Decode("a\xc3\xa9" "b"), (std::vector<int>{'a', 'b'}));
-  EXPECT_EQ(Decode("\xe2\x82\xac" "c"), std::vector<int>{'c'});
-  EXPECT_EQ(Decode("\xf0\x9f\x98\x80" "d"), std::vector<int>{'d'});
-  EXPECT_EQ(Decode("\xc3" "e"), std::vector<int>{'e'}) << "a broken character keeps the next key";
+  EXPECT_EQ(Decode("a\xc3\xa9"
+                   "b"),
+            (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(Decode("\xe2\x82\xac"
+                   "c"),
+            std::vector<int>{'c'});
+  EXPECT_EQ(Decode("\xf0\x9f\x98\x80"
+                   "d"),
+            std::vector<int>{'d'});
+  EXPECT_EQ(Decode("\xc3"
+                   "e"),
+            std::vector<int>{'e'})
+      << "a broken character keeps the next key";
   EXPECT_EQ(Decode(std::string("\x00", 1)), std::vector<int>{});
 }
 
@@ -190,7 +250,8 @@ TEST(InputDecoder, MouseModifiersWheelAndMiddleButton) {
 
 TEST(InputDecoder, LegacyMouseReports) {
   // ESC [ M b x y, each + 32: left press at (3, 2), then the release (button code 3).
-  const auto r = Reports(std::string("\x1b[M") + char(32) + char(35) + char(34) + "\x1b[M" + char(35) + char(35) + char(34));
+  const auto r = Reports(std::string("\x1b[M") + char(32) + char(35) + char(34) + "\x1b[M" + char(35) +
+                         char(35) + char(34));
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0], (MouseReport{MouseLeftPressed, 1, 16, 8}));
   EXPECT_EQ(r[1], (MouseReport{MouseLeftReleased, 0, 16, 8}));

@@ -1,11 +1,12 @@
 // GetKey on the headless terminal: keys, click translation, mouse regions, auto-repeat and
 // the mouse state seen by drag loops.
+#include "tui/keyboard.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/toolkit_fixture.hpp"
-#include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
 #include "tui/multitasker.hpp"
 #include "tui/window.hpp"
@@ -100,7 +101,8 @@ TEST_F(KeyboardTest, RegionsAreRelativeToTheTextWindow) {
   EXPECT_EQ(MouseRegionTable[2], (MouseRegion{40, 40, 0, 0, 'C'}));
   SetMouseRegion(61, 1, 10, 1, 1, 'Z');
   SetMouseRegion(0, 1, 10, 1, 1, 'Z');
-  for (int i = 3; i < MouseRegionCount; ++i) EXPECT_EQ(MouseRegionTable[static_cast<std::size_t>(i)], MouseRegion{});
+  for (int i = 3; i < MouseRegionCount; ++i)
+    EXPECT_EQ(MouseRegionTable[static_cast<std::size_t>(i)], MouseRegion{});
 
   term->PushClick(25, 14);
   NextInput();

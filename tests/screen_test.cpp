@@ -1,4 +1,6 @@
 // Screen, windows, colours and cursor on the headless terminal, checked as cell grids.
+#include "tui/screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
 #include "tui/prompt.hpp"
-#include "tui/screen.hpp"
 #include "tui/window.hpp"
 
 namespace lv::tui {
@@ -25,7 +26,8 @@ void ExpectUnchangedOutside(const std::vector<Cell>& before, int x1, int y1, int
   for (int r = 1; r <= Page().Rows(); ++r)
     for (int c = 1; c <= 80; ++c) {
       if (c >= x1 && c <= x2 && r >= y1 && r <= y2) continue;
-      ASSERT_EQ(Page().At(c, r), before[static_cast<std::size_t>((r - 1) * 80 + c - 1)]) << "column " << c << " row " << r;
+      ASSERT_EQ(Page().At(c, r), before[static_cast<std::size_t>((r - 1) * 80 + c - 1)])
+          << "column " << c << " row " << r;
     }
 }
 
@@ -42,7 +44,10 @@ TEST_F(ScreenTest, UntitledAndTitledFrames) {
 
   // W = 16: the title is cut to 9 characters and starts after the corner and four lines.
   DrawFrame(20, 2, 35, 4, "A long title text");
-  EXPECT_EQ(Cols(2, 20, 35), "\xD6\xC4\xC4\xC4\xC4" "A long ti" "\xC4\xB7");
+  EXPECT_EQ(Cols(2, 20, 35),
+            "\xD6\xC4\xC4\xC4\xC4"
+            "A long ti"
+            "\xC4\xB7");
   UseSingleFrame();
   DrawFrame(40, 2, 50, 4, " T ");
   EXPECT_EQ(Cols(2, 40, 50), "\xDA\xC4\xC4\xC4\xC4 T \xC4\xC4\xBF");
@@ -59,7 +64,10 @@ TEST_F(ScreenTest, BoxAtColumnOneHasNoShadowAndSavesFromColumnOne) {
   const WindowSave& s = WindowStack.back();
   EXPECT_EQ((BoxRect{s.x1, s.y1, s.x2, s.y2}), (BoxRect{1, 20, 30, 25}));
   ExpectUnchangedOutside(before, 1, 20, 30, 24);
-  EXPECT_EQ(Cols(20, 1, 10), "\xD6\xC4\xC4\xC4\xC4" "Err" "\xC4\xC4");
+  EXPECT_EQ(Cols(20, 1, 10),
+            "\xD6\xC4\xC4\xC4\xC4"
+            "Err"
+            "\xC4\xC4");
   EXPECT_EQ(Cols(22, 1, 4), "\xBA   ");
   EXPECT_EQ(Attr(2, 22), 0x4F) << "interior cleared in the current colour";
   CloseWindow();
@@ -234,7 +242,8 @@ TEST_F(ScreenTest, DefaultColorTable) {
   EXPECT_EQ(ColorTable[PAST], (ColorPair{YELLOW, BLACK}));
   EXPECT_EQ(ColorTable[TODAY], (ColorPair{LIGHTGREEN, BLACK}));
   EXPECT_EQ(ColorTable[BLANK], (ColorPair{WHITE, BLACK}));
-  for (ColorElement e : {CURSOR, CURSORP, CURSORT, CURSORF, LEGEND}) EXPECT_EQ(ColorTable[e], (ColorPair{BLACK, CYAN}));
+  for (ColorElement e : {CURSOR, CURSORP, CURSORT, CURSORF, LEGEND})
+    EXPECT_EQ(ColorTable[e], (ColorPair{BLACK, CYAN}));
   EXPECT_EQ(ColorTable[ADDUPD], (ColorPair{WHITE, BLUE}));
   EXPECT_EQ(ColorTable[CONFIRM], (ColorPair{WHITE, RED}));
   EXPECT_EQ(ColorTable[EXITBOX], (ColorPair{BLACK, LIGHTGRAY}));

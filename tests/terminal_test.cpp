@@ -1,18 +1,19 @@
 // The xterm backend's output (captured from standard output), the terminal restored on
 // signals, terminfo colours and the start-up terminal check.
+#include "platform/terminal.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "platform/terminal.hpp"
 #include "platform/terminal_xterm.hpp"
 
 namespace lv::platform {
@@ -75,8 +76,12 @@ class XtermTest : public ::testing::Test {
     unsetenv("LINES");
     UseHeadlessTerminal();
   }
-  std::string Flush() { return Captured::Run([] { FlushScreen(); }); }
-  static std::string Enter() { return Captured::Run([] { EnterFullScreen(); }); }
+  std::string Flush() {
+    return Captured::Run([] { FlushScreen(); });
+  }
+  static std::string Enter() {
+    return Captured::Run([] { EnterFullScreen(); });
+  }
   Captured in;
 };
 
@@ -116,9 +121,10 @@ TEST_F(XtermTest, PcColoursAsSgr) {
   const struct {
     std::uint8_t attr;
     const char* sgr;
-  } cases[] = {{0x01, "\x1b[0;34;40m"}, {0x02, "\x1b[0;32;40m"}, {0x03, "\x1b[0;36;40m"}, {0x04, "\x1b[0;31;40m"},
-               {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"}, {0x08, "\x1b[0;90;40m"}, {0x0F, "\x1b[0;97;40m"},
-               {0x70, "\x1b[0;30;47m"}, {0x1F, "\x1b[0;97;44m"}, {0x6C, "\x1b[0;91;43m"}, {0xB5, "\x1b[0;35;46m"}};
+  } cases[] = {{0x01, "\x1b[0;34;40m"}, {0x02, "\x1b[0;32;40m"}, {0x03, "\x1b[0;36;40m"},
+               {0x04, "\x1b[0;31;40m"}, {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"},
+               {0x08, "\x1b[0;90;40m"}, {0x0F, "\x1b[0;97;40m"}, {0x70, "\x1b[0;30;47m"},
+               {0x1F, "\x1b[0;97;44m"}, {0x6C, "\x1b[0;91;43m"}, {0xB5, "\x1b[0;35;46m"}};
   int col = 1;
   for (const auto& c : cases) {
     Page().At(col, 10) = Cell{'#', c.attr};
@@ -218,7 +224,8 @@ TEST_P(SignalRestore, TheTerminalIsRestoredAndTheSignalEndsTheProcess) {
   EXPECT_NE(written.find('Q'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE));
+INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE));
 
 TEST(TerminalExit, ExitRestoresTheTerminal) {
   int fds[2];
@@ -299,7 +306,8 @@ TEST(TerminalCheck, MessagesForTheCaller) {
             "LORVET needs a terminal of at least 80 columns and 25 rows; this one has 80 x 24.");
   TerminalCheck piped{false, true, 80, 25, false};
   EXPECT_EQ(TerminalCheckMessage(piped),
-            "LORVET needs a terminal of at least 80 columns and 25 rows; standard input and output must be a terminal.");
+            "LORVET needs a terminal of at least 80 columns and 25 rows; standard input and output must be a "
+            "terminal.");
 }
 
 TEST(TerminalCheck, HeadlessSizeIsReported) {

@@ -38,13 +38,26 @@ ButtonBar::ButtonBar(std::string_view letters, char defaultLetter) : defaultLett
   buttonBg_ = CurrentColor.bg == CYAN ? GREEN : CYAN;
   for (char c : letters) {
     switch (Upper(c)) {
-      case 'C': AddButton("CANCEL", 'C', KeyEsc); break;
-      case 'D': AddButton("PgDn", 'D', KeyPgDn); break;
-      case 'N': AddButton("NO", 'N', 'N'); break;
-      case 'O': AddButton("OK", 'O', 'O'); break;
-      case 'U': AddButton("PgUp", 'U', KeyPgUp); break;
-      case 'Y': AddButton("YES", 'Y', 'Y'); break;
-      default: break;
+      case 'C':
+        AddButton("CANCEL", 'C', KeyEsc);
+        break;
+      case 'D':
+        AddButton("PgDn", 'D', KeyPgDn);
+        break;
+      case 'N':
+        AddButton("NO", 'N', 'N');
+        break;
+      case 'O':
+        AddButton("OK", 'O', 'O');
+        break;
+      case 'U':
+        AddButton("PgUp", 'U', KeyPgUp);
+        break;
+      case 'Y':
+        AddButton("YES", 'Y', 'Y');
+        break;
+      default:
+        break;
     }
   }
 }
@@ -57,7 +70,8 @@ void ButtonBar::AddButton(std::string_view label, char letter, KeyCode key) {
   ++adding_;
 }
 
-void ButtonBar::SetButtonHelp(std::function<void(std::uint8_t)> help, std::uint8_t argument, KeyCode helpKey) {
+void ButtonBar::SetButtonHelp(std::function<void(std::uint8_t)> help, std::uint8_t argument,
+                              KeyCode helpKey) {
   help_ = std::move(help);
   helpArgument_ = argument;
   helpKey_ = helpKey;

@@ -27,8 +27,7 @@ class ButtonBar {
   // Appends a button (at most 10); the label is centred in 8 characters.
   virtual void AddButton(std::string_view label, char letter, KeyCode key);
   // Remembers the help procedure and adds the "Help" button, whose code is the help key.
-  virtual void SetButtonHelp(std::function<void(std::uint8_t)> help, std::uint8_t argument,
-                             KeyCode helpKey);
+  virtual void SetButtonHelp(std::function<void(std::uint8_t)> help, std::uint8_t argument, KeyCode helpKey);
   // Runs whenever no input arrived; returning true ends the bar with the selected button.
   void SetButtonPoll(std::function<bool()> poll) { poll_ = std::move(poll); }
   // Shows the buttons until one is chosen; the chosen code is left in LastKey.

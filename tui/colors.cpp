@@ -56,7 +56,8 @@ const std::array<std::string_view, ColorElementCount> ColorElementNames = {
 
 bool ColorDisplay = true;
 std::uint8_t StartupTextAttr = 0x07;
-std::array<ColorPair, 5> ColorRoles = {{{CYAN, BLACK}, {GREEN, BLACK}, {YELLOW, BLACK}, {LIGHTRED, BLACK}, {BLACK, CYAN}}};
+std::array<ColorPair, 5> ColorRoles = {
+    {{CYAN, BLACK}, {GREEN, BLACK}, {YELLOW, BLACK}, {LIGHTRED, BLACK}, {BLACK, CYAN}}};
 ColorPair CurrentColor{LIGHTGRAY, BLACK};
 
 void SetDefaultColors() {

@@ -9,8 +9,22 @@ namespace lv::tui {
 
 // The 16 PC text colours; backgrounds are 0-7.
 enum PcColor : std::uint8_t {
-  BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-  DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
+  BLACK,
+  BLUE,
+  GREEN,
+  CYAN,
+  RED,
+  MAGENTA,
+  BROWN,
+  LIGHTGRAY,
+  DARKGRAY,
+  LIGHTBLUE,
+  LIGHTGREEN,
+  LIGHTCYAN,
+  LIGHTRED,
+  LIGHTMAGENTA,
+  YELLOW,
+  WHITE
 };
 
 // In place of a colour: no explicit colour given.
@@ -24,8 +38,22 @@ struct ColorPair {
 
 // The screen elements, in table order (indexes into ColorTable).
 enum ColorElement : std::uint8_t {
-  PAST, TODAY, FUTURE, BLANK, CURSOR, CURSORP, CURSORT, CURSORF,
-  FILE, MEMORY, TITLES, LEGEND, ADDUPD, CONFIRM, SEARCH, EXITBOX
+  PAST,
+  TODAY,
+  FUTURE,
+  BLANK,
+  CURSOR,
+  CURSORP,
+  CURSORT,
+  CURSORF,
+  FILE,
+  MEMORY,
+  TITLES,
+  LEGEND,
+  ADDUPD,
+  CONFIRM,
+  SEARCH,
+  EXITBOX
 };
 inline constexpr int ColorElementCount = 16;
 
@@ -51,9 +79,8 @@ extern ColorPair CurrentColor;
 void InitColors();
 std::uint8_t AttributeOf(ColorPair pair);
 
-void SetColorRoles(std::uint8_t normalFg, std::uint8_t normalBg, std::uint8_t highFg,
-                   std::uint8_t highBg, std::uint8_t accentFg, std::uint8_t accentBg,
-                   std::uint8_t alertFg, std::uint8_t alertBg);
+void SetColorRoles(std::uint8_t normalFg, std::uint8_t normalBg, std::uint8_t highFg, std::uint8_t highBg,
+                   std::uint8_t accentFg, std::uint8_t accentBg, std::uint8_t alertFg, std::uint8_t alertBg);
 void SetNormalColor(std::uint8_t fg, std::uint8_t bg);
 void SetHighColor(std::uint8_t fg, std::uint8_t bg);
 void SetAccentColor(std::uint8_t fg, std::uint8_t bg);

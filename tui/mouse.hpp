@@ -19,7 +19,7 @@ struct MouseDriverState {
   std::uint16_t buttons = 0;
   int pressX = 0, pressY = 0;
   bool clickPending = false;
-  int visibility = -1;  // the pointer shows at 0 or more
+  int visibility = -1;              // the pointer shows at 0 or more
   std::int32_t repeatDeadline = 0;  // BIOS ticks
   bool handlerInstalled = false;
   int areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;  // pointer limits (pixels)

@@ -12,9 +12,9 @@ extern bool SoundEnabled;
 extern bool BellViaConsole;
 
 // Each runs a button bar in the current text window and leaves the answer in LastKey.
-void PromptOk();             // OK
-void PromptYesNo(int n);     // YES NO (n = 2) or YES NO CANCEL (n = 3), with a beep
-void PromptOkCancel();       // OK CANCEL, with a beep
+void PromptOk();          // OK
+void PromptYesNo(int n);  // YES NO (n = 2) or YES NO CANCEL (n = 3), with a beep
+void PromptOkCancel();    // OK CANCEL, with a beep
 
 // Row ScreenRows - 3 in the BLANK colours; an empty text clears it.
 void ShowMessageLine(std::string_view text);

@@ -188,9 +188,9 @@ bool InFullScreen() { return platform::InFullScreen(); }
 
 void FlushScreen() {
   platform::CursorView view;
-  view.shape = !CursorVisible ? platform::CursorShape::Hidden
+  view.shape = !CursorVisible                                           ? platform::CursorShape::Hidden
                : CurrentCursorShape.end - CurrentCursorShape.start >= 3 ? platform::CursorShape::Block
-                                                                       : platform::CursorShape::Underline;
+                                                                        : platform::CursorShape::Underline;
   view.col = g_window.x1 + WhereX() - 1;
   view.row = g_window.y1 + g_cy - 1;
   platform::SetCursorView(view);

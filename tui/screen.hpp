@@ -11,9 +11,9 @@ namespace lv::tui {
 using Cell = platform::Cell;
 
 // Screen state.
-extern int ScreenCols;        // always 80
-extern int ScreenRows;        // 25, 43 or 50
-extern int WindowWidth;       // size of the current text window
+extern int ScreenCols;   // always 80
+extern int ScreenRows;   // 25, 43 or 50
+extern int WindowWidth;  // size of the current text window
 extern int WindowHeight;
 extern int StartupVideoMode;  // 3, or 7 for monochrome; + 256 when started with 43/50 rows
 extern bool EgaPresent;       // the terminal had at least 43 rows at start-up

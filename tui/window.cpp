@@ -138,7 +138,8 @@ void CloseWindow() {
   const WindowSave& s = WindowStack.back();
   std::size_t i = 0;
   for (int y = s.y1; y <= s.y2 && i < s.cells.size(); ++y)
-    for (int x = s.x1; x <= s.x2 && i < s.cells.size(); ++x, ++i) PutCell(x, y, s.cells[i].ch, s.cells[i].attr);
+    for (int x = s.x1; x <= s.x2 && i < s.cells.size(); ++x, ++i)
+      PutCell(x, y, s.cells[i].ch, s.cells[i].attr);
   SetTextWindow(s.window);
   SetCursorRaw(s.cursorX, s.cursorY);
   WindowHotSpots = s.hotSpots;
@@ -149,7 +150,8 @@ void DrawWindowControls(std::uint8_t flags) {
   const TextWindow w = CurrentTextWindow();
   const int l = w.x1 - 1, r = w.x2 + 1, t = w.y1 - 1, b = w.y2 + 1;
   auto spot = [](int col, int row) {
-    return HotSpot{static_cast<std::uint8_t>(std::clamp(col, 0, 255)), static_cast<std::uint8_t>(std::clamp(row, 0, 255))};
+    return HotSpot{static_cast<std::uint8_t>(std::clamp(col, 0, 255)),
+                   static_cast<std::uint8_t>(std::clamp(row, 0, 255))};
   };
   WindowHotSpots = HotSpots{};
   if (flags & ControlCloseBox) {

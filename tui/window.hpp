@@ -33,7 +33,13 @@ struct HotSpot {
   bool operator==(const HotSpot&) const = default;
 };
 enum HotSpotIndex : std::uint8_t {
-  HotCloseBox, HotAcceptBox, HotUpArrow, HotDownArrow, HotPageUp, HotPageDown, HotLeftArrow,
+  HotCloseBox,
+  HotAcceptBox,
+  HotUpArrow,
+  HotDownArrow,
+  HotPageUp,
+  HotPageDown,
+  HotLeftArrow,
   HotRightArrow
 };
 using HotSpots = std::array<HotSpot, 8>;
