@@ -2,6 +2,7 @@
 // marks, the topic list and its placement, the error boxes, and the state left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -256,6 +257,52 @@ TEST_F(HelpTest, LinesWiderThanTheWindowAreCutAtItsEdge) {
   const HelpTopicText t = FindHelpTopic(dir / "TEST.HLP", "Wide");
   EXPECT_EQ(t.longest, 80);
   EXPECT_EQ(t.lines, std::vector<std::string>{std::string(70, 'W')});
+}
+
+TEST_F(HelpTest, ATopicWithoutTextShowsOnlyItsEnd) {
+  lv::testing::WriteFile(dir / "EMPTYTOPIC.HLP", Crlf({"\\\\HELPFILE//", ".Empty Nothing here", "", "  ", ".Next N", "n"}));
+  steps = {[&] {
+    EXPECT_EQ(Cols(5, 10, 21), "Nothing here");
+    EXPECT_EQ(Text(kTop, 6, 74), std::string(69, ' '));
+    EXPECT_EQ(Mark(), "[End of Help]");
+    term->PushKey(KeyDown);
+    term->PushKey(KeyPgDn);
+    term->PushKey(KeyUp);
+    term->PushKey(KeyEsc);
+  }};
+  Show("empty", "EMPTYTOPIC.HLP");
+  EXPECT_FALSE(ranOut);
+  EXPECT_TRUE(FindHelpTopic(dir / "EMPTYTOPIC.HLP", "EMPTY").lines.empty());
+}
+
+TEST_F(HelpTest, AFileGoneBeforeTheTopicListIsReportedAndTheTopicStays) {
+  lv::testing::WriteFile(dir / "GONE.HLP", Crlf({"\\\\HELPFILE//", ".A Topic A", "alpha"}));
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string full = std::string(cwd) + "/GONE.HLP";
+  const std::string message = "Error opening \"" + full.substr(full.size() > 30 ? full.size() - 30 : 0) + "\"";
+  const State before = State::Take();
+  std::vector<platform::Cell> shown;
+  steps = {
+      [&] {
+        shown = Page().Cells();
+        std::remove((dir / "GONE.HLP").c_str());
+        term->PushKey('T');
+      },
+      [&] {
+        EXPECT_EQ(Cols(5, 10, 14), "Error");
+        EXPECT_EQ(Text(7, 6, 74), text::CenterText(message, 69));
+        term->PushKey(KeyEnter);
+      },
+      [&] {
+        EXPECT_TRUE(Page().Cells() == shown) << "back in the topic";
+        term->PushKey(KeyEsc);
+      },
+  };
+  Show("A", "GONE.HLP");
+  EXPECT_FALSE(ranOut);
+  EXPECT_EQ(next, steps.size());
+  before.ExpectSame(State::Take());
 }
 
 TEST_F(HelpTest, TopicsMatchInAnyCaseAndTheFirstOfTwoWins) {
