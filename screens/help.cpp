@@ -38,7 +38,8 @@ void PutInWindow(int col, int row, std::string_view s) {
   if (row < 1 || row > WindowHeight) return;
   const TextWindow w = CurrentTextWindow();
   for (char ch : s) {
-    if (col >= 1 && col <= WindowWidth) PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
+    if (col >= 1 && col <= WindowWidth)
+      PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
     ++col;
   }
 }
@@ -116,7 +117,8 @@ void DrawPage(Viewer& v) {
   const int col = std::max((WindowWidth - v.longest) / 2, 1);
   const int count = static_cast<int>(v.lines.size());
   int i = v.top;
-  for (int row = 1; row <= v.pageSize && i < count; ++row, ++i) PutInWindow(col, row, v.lines[static_cast<std::size_t>(i)]);
+  for (int row = 1; row <= v.pageSize && i < count; ++row, ++i)
+    PutInWindow(col, row, v.lines[static_cast<std::size_t>(i)]);
   v.atEnd = i >= count;
   SetReverseColor(LIGHTGREEN, BLUE);
   if (v.atEnd)
@@ -335,8 +337,9 @@ void ShowHelp(std::string_view helpFile, std::string_view topic, int x1, int y1,
     HelpTopicText t = FindHelpTopic(v.path, v.topic);
     if (t.status != HelpFileStatus::Ok) {
       CloseWindow();
-      ShowErrorBox(v, t.status == HelpFileStatus::OpenFailed ? "Error opening " + Quoted(v.path)
-                                                             : "File " + Quoted(v.path) + " is not a valid help file");
+      ShowErrorBox(v, t.status == HelpFileStatus::OpenFailed
+                          ? "Error opening " + Quoted(v.path)
+                          : "File " + Quoted(v.path) + " is not a valid help file");
       Leave(v);
       return;
     }

@@ -1,16 +1,17 @@
 // The help viewer on the headless terminal: finding the file and the topic, paging, the end
 // marks, the topic list and its placement, the error boxes, and the state left behind.
+#include "screens/help.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/file.hpp"
-#include "screens/help.hpp"
 #include "tests/testutil.hpp"
 #include "tests/toolkit_fixture.hpp"
 #include "text/text.hpp"
@@ -35,12 +36,14 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return s;
 }
 
-std::string Numbered(const std::string& prefix, int n) { return prefix + (n < 10 ? "0" : "") + std::to_string(n); }
+std::string Numbered(const std::string& prefix, int n) {
+  return prefix + (n < 10 ? "0" : "") + std::to_string(n);
+}
 
 // The help file most tests read.
 std::string TestHelpFile() {
-  std::vector<std::string> l = {"\\\\HELPFILE// test help file", "stray text before the first topic", ":General",
-                                ".MAIN The main screen"};
+  std::vector<std::string> l = {"\\\\HELPFILE// test help file", "stray text before the first topic",
+                                ":General", ".MAIN The main screen"};
   for (int i = 1; i <= 30; ++i) {
     if (i == 16) l.push_back(":Sub");
     l.push_back(Numbered("Line ", i));
@@ -81,9 +84,9 @@ struct State {
   std::vector<platform::Cell> cells;
 
   static State Take() {
-    return {ColorDepth(),      CursorDepth(),       CursorVisible,    CurrentCursorShape, CurrentColor,
-            TextAttr,          WindowStack.size(), CurrentTextWindow(), MouseRegionTable, Mouse.visibility,
-            Page().Cells()};
+    return {ColorDepth(),     CursorDepth(),    CursorVisible,      CurrentCursorShape,
+            CurrentColor,     TextAttr,         WindowStack.size(), CurrentTextWindow(),
+            MouseRegionTable, Mouse.visibility, Page().Cells()};
   }
   void ExpectSame(const State& o) const {
     EXPECT_EQ(colorDepth, o.colorDepth);
@@ -133,7 +136,9 @@ class HelpTest : public lv::testing::ToolkitTest {
     for (int i = 0; i < n; ++i) s += "═";
     return s;
   }
-  static std::string Entry(const std::string& title) { return " " + title + std::string(33 - title.size(), ' ') + " "; }
+  static std::string Entry(const std::string& title) {
+    return " " + title + std::string(33 - title.size(), ' ') + " ";
+  }
 
   lv::testing::ScratchDir dir;
   std::vector<std::function<void()>> steps;
@@ -260,7 +265,8 @@ TEST_F(HelpTest, LinesWiderThanTheWindowAreCutAtItsEdge) {
 }
 
 TEST_F(HelpTest, ATopicWithoutTextShowsOnlyItsEnd) {
-  lv::testing::WriteFile(dir / "EMPTYTOPIC.HLP", Crlf({"\\\\HELPFILE//", ".Empty Nothing here", "", "  ", ".Next N", "n"}));
+  lv::testing::WriteFile(dir / "EMPTYTOPIC.HLP",
+                         Crlf({"\\\\HELPFILE//", ".Empty Nothing here", "", "  ", ".Next N", "n"}));
   steps = {[&] {
     EXPECT_EQ(Cols(5, 10, 21), "Nothing here");
     EXPECT_EQ(Text(kTop, 6, 74), std::string(69, ' '));
@@ -280,7 +286,8 @@ TEST_F(HelpTest, AFileGoneBeforeTheTopicListIsReportedAndTheTopicStays) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string full = std::string(cwd) + "/GONE.HLP";
-  const std::string message = "Error opening \"" + full.substr(full.size() > 30 ? full.size() - 30 : 0) + "\"";
+  const std::string message =
+      "Error opening \"" + full.substr(full.size() > 30 ? full.size() - 30 : 0) + "\"";
   const State before = State::Take();
   std::vector<platform::Cell> shown;
   steps = {
@@ -556,7 +563,8 @@ TEST_F(HelpTest, AHiddenPointerStaysHidden) {
 
 TEST_F(HelpTest, AHelpFileFoundOnlyAlongPath) {
   mkdir((dir / "bin").c_str(), 0755);
-  lv::testing::WriteFile(dir / "bin/PATHONLY.HLP", Crlf({"\\\\HELPFILE//", ".MAIN Found along PATH", "text"}));
+  lv::testing::WriteFile(dir / "bin/PATHONLY.HLP",
+                         Crlf({"\\\\HELPFILE//", ".MAIN Found along PATH", "text"}));
   const char* oldPath = std::getenv("PATH");
   const std::string saved = oldPath ? oldPath : "";
   setenv("PATH", ("/nonexistent:" + dir / "bin").c_str(), 1);
@@ -570,8 +578,8 @@ TEST_F(HelpTest, AHelpFileFoundOnlyAlongPath) {
 }
 
 TEST_F(HelpTest, TheConfirmationsHelpHookShowsDeleteOrExpire) {
-  lv::testing::WriteFile(dir / "LORVETER.HLP", Crlf({"\\\\HELPFILE// LORVET", ".Expire Expiring an event", "e",
-                                                     ".Delete Deleting an event", "d"}));
+  lv::testing::WriteFile(dir / "LORVETER.HLP", Crlf({"\\\\HELPFILE// LORVET", ".Expire Expiring an event",
+                                                     "e", ".Delete Deleting an event", "d"}));
   for (std::uint8_t isDelete : {std::uint8_t{1}, std::uint8_t{0}}) {
     SetNormalColor(WHITE, RED);
     OpenWindow(20, 8, 60, 16, "Confirm");

@@ -1,5 +1,7 @@
 // Pick lists on the headless terminal: paging, letters, hot keys, headings, results, the
 // button panel, mouse lines, double click and the pointer-following drag.
+#include "tui/picklist.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,7 +13,6 @@
 #include "tui/cursor.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
-#include "tui/picklist.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"
 
@@ -52,9 +53,9 @@ struct ToolkitState {
   std::vector<platform::Cell> cells;
 
   static ToolkitState Take() {
-    return {ColorDepth(), CursorDepth(), CursorVisible, CurrentCursorShape, CurrentColor, TextAttr,
-            WindowStack.size(), CurrentTextWindow(), MouseRegionTable, Mouse.visibility, WindowHotSpots,
-            Page().Cells()};
+    return {ColorDepth(),     CursorDepth(),    CursorVisible,      CurrentCursorShape,
+            CurrentColor,     TextAttr,         WindowStack.size(), CurrentTextWindow(),
+            MouseRegionTable, Mouse.visibility, WindowHotSpots,     Page().Cells()};
   }
   void ExpectSame(const ToolkitState& o) const {
     EXPECT_EQ(colorDepth, o.colorDepth);
@@ -258,9 +259,7 @@ TEST_F(PickListTest, PgDnStopsAtTheLastItemAndPgUpAtTheFirst) {
 TEST_F(PickListTest, HomeEndUpAndDown) {
   auto list = Numbered(30);
   steps = {
-      [&] {
-        term->PushKey(KeyEnd);
-      },
+      [&] { term->PushKey(KeyEnd); },
       [&] {
         EXPECT_EQ(list->CurrentItem(), 11);
         term->PushKey(KeyDown);  // the page scrolls by one item
@@ -414,9 +413,9 @@ TEST_F(PickListTest, LettersInEitherCaseThenHotKeysFromTheStartOfTheList) {
     int index;  // 0: left with Esc
   };
   const std::vector<Case> cases = {
-      {{'w'}, 2},             // a page letter, lower case
-      {{'Y'}, 5},             // a page letter
-      {{'h', 'x', 27}, 0},    // a heading's hot key and an unknown key choose nothing
+      {{'w'}, 2},           // a page letter, lower case
+      {{'Y'}, 5},           // a page letter
+      {{'h', 'x', 27}, 0},  // a heading's hot key and an unknown key choose nothing
   };
   for (const Case& c : cases) {
     auto list = make();
@@ -447,8 +446,10 @@ TEST_F(PickListTest, ButtonPanelDrawnAndClickable) {
   list->SetPickButtonLabel(0, "ignored");
   steps = {
       [&] {
-        EXPECT_EQ(Text(18, 24, 52), std::string(" PgUp ") + " " + " Home " + " " + "  Ok  " + " " + " Return ");
-        EXPECT_EQ(Text(20, 24, 51), std::string(" PgDn ") + " " + " End  " + " " + " Help " + " " + " ↑ " + " " + " ↓ ");
+        EXPECT_EQ(Text(18, 24, 52),
+                  std::string(" PgUp ") + " " + " Home " + " " + "  Ok  " + " " + " Return ");
+        EXPECT_EQ(Text(20, 24, 51),
+                  std::string(" PgDn ") + " " + " End  " + " " + " Help " + " " + " ↑ " + " " + " ↓ ");
         EXPECT_EQ(Attr(24, 18), 0x21) << "BLUE on GREEN";
         EXPECT_EQ(Attr(38, 18), 0x2F) << "Ok: WHITE on GREEN";
         EXPECT_EQ(Attr(30, 18), 0x1F) << "the cell before each label is untouched";
@@ -682,7 +683,8 @@ TEST_F(PickListTest, LinesWiderThanTheBoxStayInsideIt) {
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) {
         if (c >= 14 && c <= 60 && r >= 4 && r <= 22) continue;  // box and shadow
-        ASSERT_EQ(Page().At(c, r), before.cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)]) << c << "," << r;
+        ASSERT_EQ(Page().At(c, r), before.cells[static_cast<std::size_t>((r - 1) * 80 + c - 1)])
+            << c << "," << r;
       }
     EXPECT_EQ(Text(kFirstRow, 16, 59), " " + std::string(43, 'x'));
     term->PushKey(KeyDown);

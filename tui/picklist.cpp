@@ -157,7 +157,8 @@ void PickList::PutInWindow(int col, int row, std::string_view s) const {
   if (row < 1 || row > WindowHeight) return;
   const TextWindow w = CurrentTextWindow();
   for (char ch : s) {
-    if (col >= 1 && col <= WindowWidth) PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
+    if (col >= 1 && col <= WindowWidth)
+      PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
     ++col;
   }
 }

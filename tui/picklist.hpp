@@ -83,7 +83,7 @@ class PickList {
   int LinesOnPage() const { return linesOnPage_; }
   int CurrentItem() const { return top_ + line_; }  // 1-based
   int ItemWidth() const { return itemWidth_; }
-  int ListLeft() const { return listLeft_; }    // inside the text window
+  int ListLeft() const { return listLeft_; }  // inside the text window
   int ListRight() const { return listRight_; }
   BoxRect Box() const { return box_; }
   const std::string& ButtonLabel(int number) const { return labels_[static_cast<std::size_t>(number - 1)]; }
