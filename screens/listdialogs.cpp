@@ -1,0 +1,164 @@
+// The windows of the event list, its loader and the history file.
+#include "screens/listdialogs.hpp"
+
+#include <algorithm>
+
+#include "core/eventfile.hpp"
+#include "core/eventlist.hpp"
+#include "core/history.hpp"
+#include "core/paths.hpp"
+#include "text/text.hpp"
+#include "tui/buttonbar.hpp"
+#include "tui/colors.hpp"
+#include "tui/cursor.hpp"
+#include "tui/keyboard.hpp"
+#include "tui/prompt.hpp"
+#include "tui/screen.hpp"
+#include "tui/window.hpp"
+
+namespace lv::listdialogs {
+
+// This file is made of the toolkit's drawing calls.
+using namespace lv::tui;
+
+namespace {
+
+// A text centred on its own row of the current window.
+void WriteCentred(const std::string& s) { WriteLine(text::CenterText(s, WindowWidth - 1)); }
+
+// The small white-on-red error box of the history and event files.
+void ErrorBox(const std::string& first, const std::string& second, const std::string& third = {}) {
+  PushColor();
+  SetAlertColor(WHITE, RED);
+  OpenWindow(10, 10, 70, 20, "Error");
+  WriteLine();
+  WriteCentred(first);
+  WriteCentred(second);
+  if (!third.empty()) WriteCentred(third);
+  PromptOk();
+  CloseWindow();
+  PopColor();
+}
+
+}  // namespace
+
+void ShowHelpTopic(const std::string& topic) {
+  // The help viewer arrives with its own module; until then F1 shows nothing.
+  (void)topic;
+}
+
+void ScreenListUI::ShowMessage(const std::string& message) {
+  // One row only: a longer text would scroll itself out of the message line.
+  ShowMessageLine(std::string_view(message).substr(0, static_cast<std::size_t>(ScreenCols)));
+}
+
+bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLine, int column, int carets) {
+  PushCursor();
+  HideCursor();
+  PushColor();
+  SetAlertColor(YELLOW, RED);
+  OpenWindow(5, 7, ScreenCols - 5, 19, "Error");
+  ClearWindow();
+  WriteLine();
+  WriteLine(evfile::DataErrorHeading(lineNumber));
+
+  // The line gets one row after two blanks; when the marked columns lie beyond
+  // it, the row starts further into the line so that the carets stay under them.
+  const int room = WindowWidth - 2;
+  column = std::max(column, 1);
+  carets = std::clamp(carets, 1, room);
+  const int shift = std::max(0, column + carets - 1 - room);
+  SetHighColor(WHITE, RED);
+  WriteText("  " + std::string(std::string_view(shownLine).substr(
+                       std::min(static_cast<std::size_t>(shift), shownLine.size()), static_cast<std::size_t>(room))));
+  NewLine();
+  SetAlertColor(YELLOW, RED);
+  GotoXY(column - shift + 2, WhereY());
+  WriteText(std::string(static_cast<std::size_t>(carets), '^'));
+  NewLine();
+  WriteCentred(evfile::IgnoreQuestion);
+  PromptOkCancel();
+  const bool ignore = LastKey == 'O';
+  PopCursor();
+  CloseWindow();
+  PopColor();
+  return ignore;
+}
+
+bool ScreenListUI::AskTruncate(int recordNumber) {
+  PushCursor();
+  HideCursor();
+  PushColor();
+  SetAlertColor(ColorTable[CONFIRM]);
+  OpenWindow(5, 7, ScreenCols - 5, 17, "Load Error");
+  ClearWindow();
+  WriteLine();
+  WriteCentred(evfile::NoMemoryText);
+  WriteCentred(evfile::TruncateQuestion(recordNumber));
+  ButtonBar bar("YN", 'Y');
+  bar.RunButtonBar();
+  const bool truncate = LastKey == 'Y';
+  CloseWindow();
+  PopColor();
+  PopCursor();
+  return truncate;
+}
+
+bool ScreenListUI::ConfirmRemoval(const std::string& word, const ev::EventRecord& record) {
+  const evlist::RemovalQuestion q = evlist::RemovalQuestionFor(word, record);
+  PushColor();
+  SetAlertColor(ColorTable[CONFIRM]);
+  OpenWindow(5, 7, ScreenCols - 5, 17, q.Title);
+  DrawWindowControls(ControlCloseBox);
+  ClearWindow();
+  WriteLine();
+  WriteCentred(q.Question);
+  WriteCentred(q.Quoted);
+  ButtonBar bar("YN", 'Y');
+  const std::string topic = q.HelpTopic;
+  bar.SetButtonHelp([topic](std::uint8_t) { ShowHelpTopic(topic); }, 0, KeyF1);
+  Beep();
+  bar.RunButtonBar();
+  const bool yes = LastKey == 'Y';
+  CloseWindow();
+  PopColor();
+  return yes;
+}
+
+void ScreenListUI::ReportHistoryOpenError(const std::string& fileName) {
+  ErrorBox(hist::OpenErrorText(fileName), hist::DisabledText);
+}
+
+std::string EventFileErrorReason(platform::FileStatus status) {
+  switch (status) {
+    case platform::FileStatus::Locked: return "The file is in use by another program.";
+    case platform::FileStatus::Denied: return "Permission to read it was refused.";
+    case platform::FileStatus::TooLong: return "The file name is too long.";
+    case platform::FileStatus::IsDirectory: return "The name is that of a directory.";
+    case platform::FileStatus::IoError: return "It could not be read to its end.";
+    default: return "It could not be read.";
+  }
+}
+
+void ScreenListUI::ReportEventFileError(const std::string& fileName, platform::FileStatus status) {
+  PushCursor();
+  HideCursor();
+  ErrorBox("Error reading lorveter file " + paths::ShortenPath(fileName, 30), EventFileErrorReason(status),
+           "Changes cannot be saved to this file.");
+  PopCursor();
+}
+
+void ScreenListUI::ShowSaveProgress(int saved) {
+  if (SaveCountColumn <= 0) return;
+  GotoXY(SaveCountColumn, WhereY());
+  WriteText(text::IntToText(saved));
+  // Large files take a moment: let the count move on the terminal now and then.
+  if (saved % 2000 == 0) FlushScreen();
+}
+
+ScreenListUI& ScreenUI() {
+  static ScreenListUI ui;
+  return ui;
+}
+
+}  // namespace lv::listdialogs

@@ -1,0 +1,122 @@
+// The save step: question, rewrite of the event file, history commit and counts.
+#include "screens/savechanges.hpp"
+
+#include "core/eventfile.hpp"
+#include "core/eventlist.hpp"
+#include "core/mainscreenstate.hpp"
+#include "core/paths.hpp"
+#include "platform/terminal.hpp"
+#include "screens/listdialogs.hpp"
+#include "screens/settingsview.hpp"
+#include "tui/buttonbar.hpp"
+#include "tui/colors.hpp"
+#include "tui/keyboard.hpp"
+#include "tui/prompt.hpp"
+#include "tui/screen.hpp"
+#include "tui/window.hpp"
+
+namespace lv::savechanges {
+
+// This file is made of the toolkit's drawing calls.
+using namespace lv::tui;
+
+namespace {
+
+// How long the history count stays in view (a key ends the pause).
+constexpr int HistoryCountPauseMs = 500;
+
+void CloseSaveWindow() {
+  CloseWindow();
+  PopColor();
+}
+
+}  // namespace
+
+void SaveChanges() {
+  evlist::EventList& list = evlist::List;
+  const screens::SettingsView& s = screens::Settings;
+  const std::string& fileName = *s.EventFileName;
+  if (evfile::SaveIsDiscarded(list.AnyActive, *s.QuickModeActive, list.ListChanged, mainscreen::AutoUpdated)) {
+    evlist::ReleaseList(*s.UseHistory);
+    return;
+  }
+
+  const ColorPair box = ColorTable[EXITBOX];
+  const bool autoNote = mainscreen::AutoUpdated && !*s.AutoSave;
+  PushColor();
+  SetExactColor(box.fg, box.bg);
+  OpenWindow(5, 7, ScreenCols - 5, autoNote ? 19 : 15, "Save Changes");
+  DrawWindowControls(ControlCloseBox);
+  ClearWindow();
+  WriteLine();
+
+  if (!mainscreen::SaveWithoutAsking) {
+    SetAccentColor(box);
+    if (autoNote) {
+      WriteLine(list.ListChanged ? "    In addition to the changes you made while in LORVET, some"
+                                 : "    Although you did not make any changes while in LORVET, some");
+      WriteLine("    events have been automatically updated to the current date.");
+      WriteLine();
+    }
+    SetHighColor(box);
+    if (autoNote || list.ListChanged) {
+      const int row = WhereY();
+      WriteLine("           Save updated file " + paths::ShortenPath(fileName, 32) + "? ");
+      WriteLine();
+      ButtonBar bar("YNC", 'Y');
+      bar.RunButtonBar();
+      if (LastKey == 'N') {
+        CloseSaveWindow();
+        evlist::ReleaseList(*s.UseHistory);
+        return;
+      }
+      if (LastKey != 'Y') {
+        CloseSaveWindow();
+        mainscreen::ExitRequested = false;
+        return;
+      }
+      SetNormalColor(box);
+      GotoXY(1, row + 2);
+      ClearToEndOfLine();
+      GotoXY(1, row);
+      ClearToEndOfLine();
+    }
+  }
+
+  // The new file is written beside the old one and replaces it only when it is
+  // complete, so a failure at any point leaves the old file as it was.
+  const int row = WhereY();
+  WriteText(evfile::UpdatingText(fileName));
+  const int countColumn = WhereX();
+  listdialogs::ScreenListUI& ui = listdialogs::ScreenUI();
+  ui.SaveCountColumn = countColumn;
+  const evfile::SaveOutcome outcome = evfile::SaveEventFile(fileName, *s.Backup, ui);
+  ui.SaveCountColumn = 0;
+
+  if (!outcome.File.Ok()) {
+    GotoXY(1, row);
+    ClearToEndOfLine();
+    NewLine();
+    PushColor();
+    SetAlertColor(box.bg == RED ? WHITE : RED, box.bg);
+    WriteText(evfile::RewriteErrorText(fileName));
+    PopColor();
+    PromptOk();
+    CloseSaveWindow();
+    mainscreen::ExitRequested = false;
+    return;
+  }
+
+  GotoXY(countColumn - 2, row);
+  ClearToEndOfLine();
+  NewLine();
+  WriteLine(evfile::SavedCountText(outcome.File.Saved));
+  if (outcome.HistoryWasOpen) {
+    WriteText(evfile::HistoryAddedText(outcome.HistoryAdded));
+    platform::WaitForInput(HistoryCountPauseMs);
+  }
+  WriteLine();
+  CloseSaveWindow();
+}
+
+}  // namespace lv::savechanges
