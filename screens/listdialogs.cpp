@@ -7,6 +7,7 @@
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
+#include "screens/help.hpp"
 #include "text/text.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
@@ -43,8 +44,7 @@ void ErrorBox(const std::string& first, const std::string& second, const std::st
 }  // namespace
 
 void ShowHelpTopic(const std::string& topic) {
-  // The help viewer arrives with its own module; until then F1 shows nothing.
-  (void)topic;
+  help::ShowHelp(help::HelpFileName, topic, 5, 5, ScreenCols - 5, ScreenRows - 5);
 }
 
 void ScreenListUI::ShowMessage(const std::string& message) {

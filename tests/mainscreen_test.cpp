@@ -465,6 +465,25 @@ TEST_F(MainScreen, SavedEventIsSortedIn) {
   EXPECT_EQ(Text(3, 54, 72), "Events:   2 on file");
 }
 
+TEST_F(MainScreen, HelpForTheScreenAndForTheConfirmation) {
+  *screens::Settings.ConfirmExpire = true;
+  Show({"03/15/2024 O 0 Dentist"});
+  const auto before = platform::Page().Cells();
+  Answer({tui::KeyEsc});
+  RunCommand(tui::KeyF1);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(Shown(0, "LORVET keeps your dated events"));
+  EXPECT_EQ(platform::Page().Cells(), before) << "the screen comes back as it was";
+
+  // F1 in the confirmation shows its topic; the question stays until answered.
+  Answer({tui::KeyF1, tui::KeyEsc, 'N'});
+  RunCommand(tui::KeyF9);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(Shown(1, "F9 (or E) expires the selected event"));
+  EXPECT_TRUE(Shown(2, "Confirm expire request"));
+  EXPECT_EQ(evlist::List.EventCount, 1);
+}
+
 // ---- The command loop: keys, clicks, drags and the day change ----
 
 TEST_F(MainScreen, LoopEndsOnF4AndRunsKeysBefore) {
