@@ -6,12 +6,16 @@
 #include "app/settings.hpp"
 #include "app/startup.hpp"
 #include "core/category.hpp"
+#include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/mainscreenstate.hpp"
 #include "core/paths.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/terminal.hpp"
+#include "screens/listdialogs.hpp"
+#include "screens/mainscreen.hpp"
+#include "screens/settingsview.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
@@ -44,25 +48,28 @@ void SelectTextMode() {
   if (mode != tui::VideoMode()) tui::SetTextMode(mode);
 }
 
-// The main screen does not exist yet: a frame with the title, the event file and
-// a message line, until Esc, F3 or F4.
-void RunPendingMainScreen() {
-  tui::HideCursor();
+// The screens read the settings through their own view of them.
+void LinkScreenSettings() {
+  screens::Settings = screens::SettingsView{&Settings.VgaMode,    &Settings.UseHistory, &Settings.ConfirmExpire,
+                                            &Settings.SolidTitle, &Settings.AutoSave,   &Settings.Backup,
+                                            &Settings.SepHist,    &QuickModeActive,     &Settings.EventFileName,
+                                            ProgramTitle};
+}
+
+// One event file from loading to the end of its main screen.
+void RunEventFile() {
+  evlist::ListUI& ui = listdialogs::ScreenUI();
   tui::SetTextWindow(1, 1, tui::ScreenCols, tui::ScreenRows);
   tui::SetNormalColor(tui::ColorTable[tui::BLANK]);
   tui::ClearWindow();
-  tui::UseDoubleFrame();
-  tui::DrawFrame(1, 2, tui::ScreenCols, tui::ScreenRows - 4, "");
-  tui::SetTextWindow(1, 1, tui::ScreenCols, tui::ScreenRows);
-  tui::PutText(1, 1, text::CenterText(ProgramTitle, tui::ScreenCols), tui::TextAttr);
-  tui::PutText(3, 3, "File:   " + paths::ShortenPath(Settings.EventFileName, 60), tui::TextAttr);
-  tui::ShowMessageLine("The event list is not available yet. Esc, F3 or F4 ends the run.");
-  tui::PutText(1, tui::ScreenRows - 1, "Esc/F3/F4:Exit", tui::AttributeOf(tui::ColorTable[tui::LEGEND]));
-  for (;;) {
-    tui::GetKey();
-    if (tui::LastKey == tui::KeyEsc || tui::LastKey == tui::KeyF3 || tui::LastKey == tui::KeyF4) break;
-  }
-  mainscreen::ExitRequested = true;
+  evfile::LoadEventFile(Settings.EventFileName, ui);
+  evlist::BringUpToDate(ui, Settings.UseHistory);
+  evlist::SortEvents(ui);
+  // What the update and the sort changed counts as automatic, not as the user's.
+  mainscreen::AutoUpdated = evlist::List.ListChanged;
+  evlist::List.ListChanged = false;
+  mainscreen::EnterMainScreen();
+  if (!mainscreen::ExitRequested) mainscreen::MainCommandLoop();
 }
 
 }  // namespace
@@ -102,19 +109,17 @@ int RunSequence(const std::string& commandTail) {
   tui::SaveScreenArea(1, 1, tui::ScreenCols, tui::ScreenRows);
   SelectTextMode();
 
+  LinkScreenSettings();
+  mainscreen::DrawMainScreen();
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
   mainscreen::SkipDenseSwitch = true;
   evlist::ResetList();
+  FinishEventFileName();
 
   do {
     tui::HideCursor();
     mainscreen::SwitchFile = false;
-    mainscreen::ExitRequested = false;
-    // Nothing is loaded yet, so nothing is active: quick mode ends the run here.
-    if (!(QuickModeActive && !evlist::List.AnyActive)) {
-      QuickModeActive = false;
-      RunPendingMainScreen();
-    }
+    RunEventFile();
     tui::ShowLineCursor();
   } while (mainscreen::SwitchFile);
 

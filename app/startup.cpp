@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "app/settings.hpp"
+#include "core/history.hpp"
 #include "core/paths.hpp"
 #include "platform/clock.hpp"
 #include "platform/env.hpp"
@@ -15,6 +16,7 @@
 #include "tui/keyboard.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
+#include "tui/window.hpp"
 
 namespace lv::app {
 
@@ -122,6 +124,29 @@ bool CheckOncePerDay() {
   if (!(AlreadyRunToday && Settings.OnceMode)) return true;
   tui::WriteLine("Program has already been run today.");
   return false;
+}
+
+void FinishEventFileName() {
+  std::string& name = Settings.EventFileName;
+  if (paths::IsDirectory(name)) name = paths::JoinPath(name, "LORVETER.DAT");
+  if (name.find_first_of("*?") != std::string::npos) {
+    tui::PushColor();
+    tui::SetNormalColor(tui::ColorTable[tui::CONFIRM]);
+    tui::OpenWindow(9, 8, tui::ScreenCols - 9, 18, "Invalid filename");
+    tui::ClearWindow();
+    tui::WriteLine();
+    for (const std::string& line : {std::string("Invalid or illegal lorveter file name:"), name,
+                                    std::string("Using default name \"LORVETER.DAT\"")})
+      tui::WriteLine(text::CenterText(line, tui::WindowWidth - 1));
+    tui::PromptOk();
+    tui::PopColor();
+    tui::CloseWindow();
+    name = "LORVETER.DAT";
+  }
+  name = paths::LocateFile(name);
+  if (Settings.EventFileDir.empty()) Settings.EventFileDir = paths::DirOf(name);
+  hist::History.HistoryFileName =
+      paths::JoinPath(Settings.EventFileDir, Settings.SepHist ? paths::NameOf(name) + ".HST" : "LORVETER.HST");
 }
 
 void TouchRunFile() {

@@ -49,4 +49,10 @@ bool CheckOncePerDay();
 // Creates or empties the run file, so that its date becomes today's.
 void TouchRunFile();
 
+// Completes the event file name once at start-up (a directory gets
+// LORVETER.DAT; a name with wildcards, which only the file selection can
+// resolve, is refused in the "Invalid filename" box and becomes LORVETER.DAT),
+// locates it, fills in EventFileDir and names the history file.
+void FinishEventFileName();
+
 }  // namespace lv::app
