@@ -7,6 +7,7 @@
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
+#include "platform/terminal.hpp"
 #include "screens/help.hpp"
 #include "text/text.hpp"
 #include "tui/buttonbar.hpp"
@@ -48,8 +49,22 @@ void ShowHelpTopic(const std::string& topic) {
 }
 
 void ScreenListUI::ShowMessage(const std::string& message) {
-  // One row only: a longer text would scroll itself out of the message line.
-  ShowMessageLine(std::string_view(message).substr(0, static_cast<std::size_t>(ScreenCols)));
+  // Loading and updating a large file report every line and every step: only
+  // the cells that differ from what the message line shows are written, and a
+  // longer text is cut so that it cannot scroll itself out of the line. The
+  // result is the one ShowMessageLine gives.
+  PushColor();
+  SetNormalColor(ColorTable[BLANK]);
+  const platform::Cell blank{' ', TextAttr};
+  PopColor();
+  platform::TextPage& page = platform::Page();
+  const int row = ScreenRows - 3;
+  if (!InFullScreen() || !page.Inside(ScreenCols, row)) return;
+  for (int col = 1; col <= ScreenCols; ++col) {
+    platform::Cell cell = blank;
+    if (static_cast<std::size_t>(col) <= message.size()) cell.ch = static_cast<std::uint8_t>(message[col - 1]);
+    if (!(page.At(col, row) == cell)) page.At(col, row) = cell;
+  }
 }
 
 bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLine, int column, int carets) {
