@@ -62,7 +62,8 @@ void ScreenListUI::ShowMessage(const std::string& message) {
   if (!InFullScreen() || !page.Inside(ScreenCols, row)) return;
   for (int col = 1; col <= ScreenCols; ++col) {
     platform::Cell cell = blank;
-    if (static_cast<std::size_t>(col) <= message.size()) cell.ch = static_cast<std::uint8_t>(message[col - 1]);
+    if (static_cast<std::size_t>(col) <= message.size())
+      cell.ch = static_cast<std::uint8_t>(message[col - 1]);
     if (!(page.At(col, row) == cell)) page.At(col, row) = cell;
   }
 }
@@ -85,7 +86,8 @@ bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLi
   const int shift = std::max(0, column + carets - 1 - room);
   SetHighColor(WHITE, RED);
   WriteText("  " + std::string(std::string_view(shownLine).substr(
-                       std::min(static_cast<std::size_t>(shift), shownLine.size()), static_cast<std::size_t>(room))));
+                       std::min(static_cast<std::size_t>(shift), shownLine.size()),
+                       static_cast<std::size_t>(room))));
   NewLine();
   SetAlertColor(YELLOW, RED);
   GotoXY(column - shift + 2, WhereY());
@@ -146,12 +148,18 @@ void ScreenListUI::ReportHistoryOpenError(const std::string& fileName) {
 
 std::string EventFileErrorReason(platform::FileStatus status) {
   switch (status) {
-    case platform::FileStatus::Locked: return "The file is in use by another program.";
-    case platform::FileStatus::Denied: return "Permission to read it was refused.";
-    case platform::FileStatus::TooLong: return "The file name is too long.";
-    case platform::FileStatus::IsDirectory: return "The name is that of a directory.";
-    case platform::FileStatus::IoError: return "It could not be read to its end.";
-    default: return "It could not be read.";
+    case platform::FileStatus::Locked:
+      return "The file is in use by another program.";
+    case platform::FileStatus::Denied:
+      return "Permission to read it was refused.";
+    case platform::FileStatus::TooLong:
+      return "The file name is too long.";
+    case platform::FileStatus::IsDirectory:
+      return "The name is that of a directory.";
+    case platform::FileStatus::IoError:
+      return "It could not be read to its end.";
+    default:
+      return "It could not be read.";
   }
 }
 

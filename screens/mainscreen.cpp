@@ -187,7 +187,9 @@ void AdvancePastToday(EventRecord& e) {
     e.DueDate = e.StickyDate;
     e.DueNumber = e.StickyNumber;
   }
-  const rec::HistoryWriter history = [](const EventRecord& r) { hist::WriteHistoryRecord(r, UseHistory(), UI()); };
+  const rec::HistoryWriter history = [](const EventRecord& r) {
+    hist::WriteHistoryRecord(r, UseHistory(), UI());
+  };
   const cal::DayNumber today = cal::Today();
   cal::DayNumber before;
   do {
@@ -348,17 +350,26 @@ tui::KeyCode TranslateKey(tui::KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<tui::KeyCode>(key - 'a' + 'A');
   switch (key) {
     case KeyIns:
-    case 'A': return KeyF5;
-    case 'C': return KeyAltF2;
+    case 'A':
+      return KeyF5;
+    case 'C':
+      return KeyAltF2;
     case KeyDel:
-    case 'D': return KeyAltF9;
-    case 'E': return KeyF9;
-    case 'R': return KeyF10;
-    case 'S': return KeyF8;
-    case KeyAltS: return 12;
+    case 'D':
+      return KeyAltF9;
+    case 'E':
+      return KeyF9;
+    case 'R':
+      return KeyF10;
+    case 'S':
+      return KeyF8;
+    case KeyAltS:
+      return 12;
     case KeyEnter:
-    case 'U': return KeyF6;
-    default: return key;
+    case 'U':
+      return KeyF6;
+    default:
+      return key;
   }
 }
 
@@ -441,7 +452,8 @@ void DrawEventList() {
     ClearWindow();
     GotoXY(15, 5);
     ToggleCursorColor();
-    WriteLine(std::string(3, static_cast<char>(CharLeftGuillemet)) + " There are no events currently active " +
+    WriteLine(std::string(3, static_cast<char>(CharLeftGuillemet)) +
+              " There are no events currently active " +
               std::string(3, static_cast<char>(CharRightGuillemet)));
     ToggleCursorColor();
     // The page start stays for later; the other rows would only go stale.
@@ -589,7 +601,9 @@ void DrawStatusLines() {
 void DrawListTitle() {
   PushColor();
   SetReverseColor(ColorTable[LEGEND]);
-  const char* title = ViewActive ? "  Active Events  " : ShowMatches ? "   Show Matches  " : "    All Events   ";
+  const char* title = ViewActive    ? "  Active Events  "
+                      : ShowMatches ? "   Show Matches  "
+                                    : "    All Events   ";
   const int col = (ScreenCols - 17) / 2;
   PutText(col, 3, title, TextAttr);
   PutText(col, 4, text::CenterText(cat::CategoryDescription(CategoryIndex), 17), TextAttr);
@@ -649,15 +663,31 @@ void DrawMainScreen() {
     int gap;
     tui::KeyCode key;
   };
-  static const std::string up(1, static_cast<char>(CharUpTriangle)), down(1, static_cast<char>(CharDownTriangle));
+  static const std::string up(1, static_cast<char>(CharUpTriangle)),
+      down(1, static_cast<char>(CharDownTriangle));
   const LegendItem rows[3][10] = {
-      {{up, 1, KeyUp}, {down, 1, KeyDown}, {"PgUp", 1, KeyPgUp}, {"PgDn", 1, KeyPgDn}, {"Home", 1, KeyHome},
-       {"End", 4, KeyEnd}, {"Tab:Category", 3, KeyTab}, {"AltF:File", 3, KeyAltF}, {"AltP:Print", 2, KeyAltP},
+      {{up, 1, KeyUp},
+       {down, 1, KeyDown},
+       {"PgUp", 1, KeyPgUp},
+       {"PgDn", 1, KeyPgDn},
+       {"Home", 1, KeyHome},
+       {"End", 4, KeyEnd},
+       {"Tab:Category", 3, KeyTab},
+       {"AltF:File", 3, KeyAltF},
+       {"AltP:Print", 2, KeyAltP},
        {"AltO:Options", 0, KeyAltO}},
-      {{"F1:Help", 4, KeyF1}, {"F2:All/Active", 3, KeyF2}, {"F3:Exit&Save", 4, KeyF3}, {"F4:Quit", 5, KeyF4},
-       {"F5:Add", 6, KeyF5}, {"F6:Update", 0, KeyF6}},
-      {{"F7:DOS", 5, KeyF7}, {"F8:Search", 7, KeyF8}, {"F9:Expire", 4, KeyF9}, {"AltF9:Delete", 3, KeyAltF9},
-       {"F10:Re-Sort", 1, KeyF10}, {"^L:LastSrch", 0, 12}},
+      {{"F1:Help", 4, KeyF1},
+       {"F2:All/Active", 3, KeyF2},
+       {"F3:Exit&Save", 4, KeyF3},
+       {"F4:Quit", 5, KeyF4},
+       {"F5:Add", 6, KeyF5},
+       {"F6:Update", 0, KeyF6}},
+      {{"F7:DOS", 5, KeyF7},
+       {"F8:Search", 7, KeyF8},
+       {"F9:Expire", 4, KeyF9},
+       {"AltF9:Delete", 3, KeyAltF9},
+       {"F10:Re-Sort", 1, KeyF10},
+       {"^L:LastSrch", 0, 12}},
   };
   SetReverseColor(ColorTable[LEGEND]);
   ClearMouseRegions();
@@ -769,16 +799,34 @@ void RunCommand(tui::KeyCode key) {
     }
     case KeyF3:
     case KeyF4:
-    case KeyEsc: LeaveCommand(key); break;
-    case KeyF5: AddCommand(); break;
-    case KeyF6: UpdateCommand(); break;
-    case KeyF7: CallHook(Dialogs.DosShell); break;
+    case KeyEsc:
+      LeaveCommand(key);
+      break;
+    case KeyF5:
+      AddCommand();
+      break;
+    case KeyF6:
+      UpdateCommand();
+      break;
+    case KeyF7:
+      CallHook(Dialogs.DosShell);
+      break;
     case KeyF8:
-    case 12: SearchCommand(key); break;
-    case KeyF9: ExpireCommand(); break;
-    case KeyAltF9: DeleteCommand(); break;
-    case KeyF10: SortCommand(); break;
-    case KeyAltV: ToggleDenseLines(); break;
+    case 12:
+      SearchCommand(key);
+      break;
+    case KeyF9:
+      ExpireCommand();
+      break;
+    case KeyAltF9:
+      DeleteCommand();
+      break;
+    case KeyF10:
+      SortCommand();
+      break;
+    case KeyAltV:
+      ToggleDenseLines();
+      break;
     case KeyAltF:
       if (!Dialogs.NewFileDialog) break;
       SaveWithoutAsking = false;
@@ -790,15 +838,32 @@ void RunCommand(tui::KeyCode key) {
       RequestedFileName = *screens::Settings.EventFileName;
       SwitchToRequestedFile();
       break;
-    case KeyAltO: CallHook(Dialogs.OptionsDialog); break;
-    case KeyAltP: CallHook(Dialogs.PrintEvents); break;
-    case KeyHome: CursorHome(); break;
-    case KeyEnd: CursorEnd(); break;
-    case KeyPgUp: PageUp(); break;
-    case KeyPgDn: PageDown(); break;
-    case KeyUp: CursorUp(); break;
-    case KeyDown: CursorDown(); break;
-    default: break;
+    case KeyAltO:
+      CallHook(Dialogs.OptionsDialog);
+      break;
+    case KeyAltP:
+      CallHook(Dialogs.PrintEvents);
+      break;
+    case KeyHome:
+      CursorHome();
+      break;
+    case KeyEnd:
+      CursorEnd();
+      break;
+    case KeyPgUp:
+      PageUp();
+      break;
+    case KeyPgDn:
+      PageDown();
+      break;
+    case KeyUp:
+      CursorUp();
+      break;
+    case KeyDown:
+      CursorDown();
+      break;
+    default:
+      break;
   }
   SetListWindow();
 }

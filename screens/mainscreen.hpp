@@ -27,8 +27,8 @@ extern int StatusRow;     // row of "Memory:" and "Events:" (3)
 inline constexpr int MaxListRows = 50;
 // ListRows[1..ListPageSize]: the event shown on each row (index 0 is not used).
 extern std::array<EventRecord*, MaxListRows + 1> ListRows;
-extern int CursorRow;   // row of the selection bar, 1-based in the list window
-extern int RowsFilled;  // rows that hold an event
+extern int CursorRow;    // row of the selection bar, 1-based in the list window
+extern int RowsFilled;   // rows that hold an event
 extern bool ViewActive;  // Active Events view; false: All Events
 
 // Set by the event form when it stored an event.

@@ -36,7 +36,8 @@ void SaveChanges() {
   evlist::EventList& list = evlist::List;
   const screens::SettingsView& s = screens::Settings;
   const std::string& fileName = *s.EventFileName;
-  if (evfile::SaveIsDiscarded(list.AnyActive, *s.QuickModeActive, list.ListChanged, mainscreen::AutoUpdated)) {
+  if (evfile::SaveIsDiscarded(list.AnyActive, *s.QuickModeActive, list.ListChanged,
+                              mainscreen::AutoUpdated)) {
     evlist::ReleaseList(*s.UseHistory);
     return;
   }

@@ -21,9 +21,9 @@ struct OwnSettings {
 OwnSettings g_own;
 
 SettingsView OwnView() {
-  return SettingsView{&g_own.VgaMode,  &g_own.UseHistory, &g_own.ConfirmExpire, &g_own.SolidTitle,
-                      &g_own.AutoSave, &g_own.Backup,     &g_own.SepHist,       &g_own.QuickModeActive,
-                      &g_own.EventFileName, "Lorvet  Version 3.1"};
+  return SettingsView{
+      &g_own.VgaMode, &g_own.UseHistory, &g_own.ConfirmExpire,   &g_own.SolidTitle,    &g_own.AutoSave,
+      &g_own.Backup,  &g_own.SepHist,    &g_own.QuickModeActive, &g_own.EventFileName, "Lorvet  Version 3.1"};
 }
 
 }  // namespace

@@ -40,17 +40,17 @@ TEST_F(ListDialogs, DataErrorShowsLineNumberLineAndCarets) {
 
 struct CaretCase {
   std::vector<std::string> lines;
-  std::string shown;  // as the dialog's line row shows it (from column 8)
+  std::string shown;       // as the dialog's line row shows it (from column 8)
   int caretFrom, caretTo;  // screen columns
 };
 
 TEST_F(ListDialogs, CaretsStandUnderTheFault) {
   const std::string far = ".To:12/31/2024" + std::string(70, ' ') + "bad";
   const CaretCase cases[] = {
-      {{"01/15/1992 M 3"}, "01/15/1992 M 3", 22, 22},               // too short: after its end
-      {{"13/15/1992 M 3 Text"}, "13/15/1992 M 3 Text", 8, 17},      // the date
-      {{"01/01/1992 M 1x Rent"}, "01/01/1992 M 1x Rent", 21, 22},   // the warning field
-      {{"03/15/2024 O 0 Good", ".Cat:BB"}, "Cat:BB", 8, 13},      // continuation, without its "."
+      {{"01/15/1992 M 3"}, "01/15/1992 M 3", 22, 22},              // too short: after its end
+      {{"13/15/1992 M 3 Text"}, "13/15/1992 M 3 Text", 8, 17},     // the date
+      {{"01/01/1992 M 1x Rent"}, "01/01/1992 M 1x Rent", 21, 22},  // the warning field
+      {{"03/15/2024 O 0 Good", ".Cat:BB"}, "Cat:BB", 8, 13},       // continuation, without its "."
   };
   for (const CaretCase& c : cases) {
     Answer({'O'});
@@ -58,7 +58,8 @@ TEST_F(ListDialogs, CaretsStandUnderTheFault) {
     ASSERT_EQ(asked.size(), 1u) << c.shown;
     EXPECT_EQ(AskedCols(0, 10, 8, 7 + static_cast<int>(c.shown.size())), c.shown);
     const int n = c.caretTo - c.caretFrom + 1;
-    EXPECT_EQ(AskedCols(0, 11, c.caretFrom - 1, c.caretTo + 1), " " + std::string(static_cast<std::size_t>(n), '^') + " ")
+    EXPECT_EQ(AskedCols(0, 11, c.caretFrom - 1, c.caretTo + 1),
+              " " + std::string(static_cast<std::size_t>(n), '^') + " ")
         << c.shown;
   }
 

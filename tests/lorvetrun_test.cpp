@@ -1,7 +1,6 @@
 // The whole run of lorvet on the headless terminal: loading, the main screen,
 // leaving with a save, reloading, and the event file name given at start-up.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -76,8 +75,9 @@ TEST_F(LorvetRun, LoadsUpdatesShowsAndSavesOnF3) {
   EXPECT_EQ(screens[0][7].substr(0, 31), " @ Mo 05/20/2024   5  M    Rent");
   EXPECT_EQ(screens[0][8], std::string(80, ' ')) << "Later is not active";
   EXPECT_EQ(Console(), std::string(Banner) + "End of run.\n");
-  EXPECT_EQ(ReadFile(dir_ / "LORVETER.DAT"),
-            "05/15/2024 W       0000  Club\r\n05/20/2024 M       0005  Rent\r\n06/30/2024 Y       0000  Later\r\n");
+  EXPECT_EQ(
+      ReadFile(dir_ / "LORVETER.DAT"),
+      "05/15/2024 W       0000  Club\r\n05/20/2024 M       0005  Rent\r\n06/30/2024 Y       0000  Later\r\n");
   const std::string history = ReadFile(dir_ / "LORVETER.HST");
   EXPECT_EQ(history.substr(0, 11), "05/01/2024 ");
   EXPECT_NE(history.find("\r\n05/08/2024 "), std::string::npos);

@@ -150,7 +150,8 @@ class MainScreenTest : public ToolkitTest {
   // the attribute of one cell then.
   std::string AskedCols(std::size_t n, int row, int from, int to) const {
     std::string out;
-    for (int c = from; c <= to; ++c) out += static_cast<char>(pages.at(n).at(static_cast<std::size_t>((row - 1) * 80 + c - 1)).ch);
+    for (int c = from; c <= to; ++c)
+      out += static_cast<char>(pages.at(n).at(static_cast<std::size_t>((row - 1) * 80 + c - 1)).ch);
     return out;
   }
   std::uint8_t AskedAttr(std::size_t n, int col, int row) const {

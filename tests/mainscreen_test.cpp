@@ -15,10 +15,10 @@
 namespace lv::mainscreen {
 namespace {
 
-using tui::KeyCode;
 using testing::Exists;
 using testing::ReadFile;
 using testing::WriteFile;
+using tui::KeyCode;
 
 class MainScreen : public lv::testing::MainScreenTest {
  protected:
@@ -125,7 +125,9 @@ TEST_F(MainScreen, TextFillsTheLineAndMemoMarksColumn80) {
   EXPECT_EQ(EventLine[0], 'B');
   EXPECT_EQ(EventLine.substr(26), text54);
 
-  Show({"03/15/2024 M 0 " + text54, "03/15/2024 M 0 Note\x1c" "call Bob"});
+  Show({"03/15/2024 M 0 " + text54,
+        "03/15/2024 M 0 Note\x1c"
+        "call Bob"});
   EXPECT_EQ(Text(ListTop, 28, 80), "Note" + std::string(48, ' ') + "*");
   EXPECT_EQ(Text(ListTop, 1, 2), "»@");
   EXPECT_EQ(Text(ListTop + 1, 28, 80), std::string(53, 'x')) << "the 54th character is not shown";
@@ -162,8 +164,8 @@ TEST_F(MainScreen, ViewsAndTheNoEventsNotice) {
   bool formOpened = false;
   Dialogs.EventForm = [&](EventRecord*) { formOpened = true; };
   const auto before = platform::Page().Cells();
-  for (KeyCode k : {tui::KeyUp, tui::KeyDown, tui::KeyHome, tui::KeyEnd, tui::KeyF9, tui::KeyAltF9, tui::KeyF6,
-                    KeyCode{'e'}, KeyCode{'D'}})
+  for (KeyCode k : {tui::KeyUp, tui::KeyDown, tui::KeyHome, tui::KeyEnd, tui::KeyF9, tui::KeyAltF9,
+                    tui::KeyF6, KeyCode{'e'}, KeyCode{'D'}})
     RunCommand(k);
   EXPECT_EQ(platform::Page().Cells(), before);
   EXPECT_FALSE(formOpened);
@@ -443,8 +445,8 @@ TEST_F(MainScreen, DialogKeysCallTheirDialogs) {
   Dialogs.EventForm = [&](EventRecord* e) { opened.push_back(e ? e->Text : "new"); };
   Dialogs.SearchEvents = [&] { opened.push_back(RepeatSearch ? "repeat search" : "search"); };
   RunCommand(tui::KeyDown);
-  for (KeyCode k : {KeyCode{'a'}, tui::KeyIns, tui::KeyF5, tui::KeyEnter, KeyCode{'u'}, tui::KeyF8, KeyCode{'s'},
-                    KeyCode{12}, tui::KeyAltS})
+  for (KeyCode k : {KeyCode{'a'}, tui::KeyIns, tui::KeyF5, tui::KeyEnter, KeyCode{'u'}, tui::KeyF8,
+                    KeyCode{'s'}, KeyCode{12}, tui::KeyAltS})
     RunCommand(k);
   EXPECT_EQ(opened, (std::vector<std::string>{"new", "new", "new", "Second", "Second", "search", "search",
                                               "repeat search", "repeat search"}));
@@ -500,7 +502,7 @@ TEST_F(MainScreen, ClicksOnTheListAndTheLegend) {
   Dialogs.EventForm = [&](EventRecord* e) { opened.push_back(e ? e->Text : "new"); };
   term->PushClick(30, ListTop + 3);
   term->PushClick(1, ListTop + 5);
-  term->PushClick(11, 23);  // PgDn in the legend
+  term->PushClick(11, 23);            // PgDn in the legend
   term->PushClick(54, ListTop + 17);  // between two legend words: nothing
   RunKeys({});
   EXPECT_EQ(opened, std::vector<std::string>{EventNo(6)}) << "a click in column 1 opens the event";
@@ -576,7 +578,7 @@ TEST_F(MainScreen, NewDayRedrawsOnceFromTheTop) {
   term->SetIdleHook([&] {
     IdleGuard();
     ++idle;
-    if (idle == 1) SetDate(2024, 3, 16);  // midnight passes
+    if (idle == 1) SetDate(2024, 3, 16);                       // midnight passes
     if (idle == 10) tui::PutText(1, ListTop + 14, "X", 0x07);  // a mark only a redraw removes
     if (idle == 60) term->PushKey(tui::KeyF4);
   });
