@@ -207,12 +207,14 @@ TEST_F(StartupTest, ACompleteRunEndsWithEndOfRun) {
   term_->SetIdleHook([&] {
     if (!message.empty()) return;
     fullScreen = tui::InFullScreen();
-    message = platform::Page().RowText(tui::ScreenRows - 3);
+    message = platform::Page().RowText(1) + "\n" + platform::Page().RowText(3);
     term_->PushKey(tui::KeyF3);
   });
   EXPECT_EQ(RunSequence("/D:30"), 0);
   EXPECT_TRUE(fullScreen);
-  EXPECT_NE(message.find("not available yet"), std::string::npos) << message;
+  // The main screen, on the (missing, so new and empty) event file.
+  EXPECT_NE(message.find("Lorvet  Version 3.1"), std::string::npos) << message;
+  EXPECT_NE(message.find("Active Events"), std::string::npos) << message;
   EXPECT_FALSE(tui::InFullScreen());
   EXPECT_EQ(Console(), std::string(Banner) + "End of run.\n");
   EXPECT_EQ(RunFileDate(dir_ / "LORVETER.RUN"), "05/15/2024 09:30");
