@@ -277,6 +277,37 @@ void InputDecoder::EmitFunction(int n, int mods) {
     EmitScan(ScanF1 + n - 1);
 }
 
+bool InputDecoder::EmitCursorOrFunction(std::uint8_t final, int mods) {
+  switch (final) {
+    case 'A':
+      EmitNavigation(ScanUp, mods);
+      return true;
+    case 'B':
+      EmitNavigation(ScanDown, mods);
+      return true;
+    case 'C':
+      EmitNavigation(ScanRight, mods);
+      return true;
+    case 'D':
+      EmitNavigation(ScanLeft, mods);
+      return true;
+    case 'H':
+      EmitNavigation(ScanHome, mods);
+      return true;
+    case 'F':
+      EmitNavigation(ScanEnd, mods);
+      return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      EmitFunction(final - 'P' + 1, mods);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void InputDecoder::FinishSs3(std::uint8_t final) {
   const int mods = (alt_ ? ModAlt : 0) | (params_.empty() ? 0 : ModifiersOf(std::stoi(params_)));
   const bool hadParams = !params_.empty();
@@ -284,31 +315,8 @@ void InputDecoder::FinishSs3(std::uint8_t final) {
   const bool alt = alt_;
   alt_ = false;
   params_.clear();
+  if (EmitCursorOrFunction(final, mods)) return;
   switch (final) {
-    case 'A':
-      EmitNavigation(ScanUp, mods);
-      return;
-    case 'B':
-      EmitNavigation(ScanDown, mods);
-      return;
-    case 'C':
-      EmitNavigation(ScanRight, mods);
-      return;
-    case 'D':
-      EmitNavigation(ScanLeft, mods);
-      return;
-    case 'H':
-      EmitNavigation(ScanHome, mods);
-      return;
-    case 'F':
-      EmitNavigation(ScanEnd, mods);
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      EmitFunction(final - 'P' + 1, mods);
-      return;
     case 'M':
       EmitKey(13);
       return;  // keypad Enter in application mode
@@ -363,19 +371,8 @@ void InputDecoder::FinishCsi(std::uint8_t final) {
   int mods = n.size() > 1 ? ModifiersOf(n[1]) : 0;
   if (alt) mods |= ModAlt;
 
+  if (EmitCursorOrFunction(final, mods)) return;
   switch (final) {
-    case 'A':
-      EmitNavigation(ScanUp, mods);
-      return;
-    case 'B':
-      EmitNavigation(ScanDown, mods);
-      return;
-    case 'C':
-      EmitNavigation(ScanRight, mods);
-      return;
-    case 'D':
-      EmitNavigation(ScanLeft, mods);
-      return;
     case 'a':
       EmitNavigation(ScanUp, mods);
       return;  // rxvt's shifted arrows
@@ -388,20 +385,8 @@ void InputDecoder::FinishCsi(std::uint8_t final) {
     case 'd':
       EmitNavigation(ScanLeft, mods);
       return;
-    case 'H':
-      EmitNavigation(ScanHome, mods);
-      return;
-    case 'F':
-      EmitNavigation(ScanEnd, mods);
-      return;
     case 'Z':
       EmitScan(ScanShiftTab);
-      return;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      EmitFunction(final - 'P' + 1, mods);
       return;
     case '~':
     case '^':

@@ -62,6 +62,8 @@ class InputDecoder {
   void EmitScan(int scan) { EmitKey(128 + scan); }
   void EmitNavigation(int key, int modifiers);
   void EmitFunction(int n, int modifiers);
+  // The finals that mean the same after CSI and SS3: arrows, Home, End, F1-F4.
+  bool EmitCursorOrFunction(std::uint8_t final, int modifiers);
 
   State state_ = State::Ground;
   bool alt_ = false;    // the sequence came after an extra ESC (Alt held)

@@ -32,17 +32,6 @@ bool OpenHelpFile(const std::string& path, platform::File& file) {
   return platform::OpenFile(path, file) == platform::FileStatus::Ok;
 }
 
-// Writes a text at a column and row of the text window in the current attribute, cut at
-// the window's edges (a line as wide as the window must not wrap or scroll it).
-void PutInWindow(int col, int row, std::string_view s) {
-  if (row < 1 || row > WindowHeight) return;
-  const TextWindow w = CurrentTextWindow();
-  for (char ch : s) {
-    if (col >= 1 && col <= WindowWidth)
-      PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
-    ++col;
-  }
-}
 
 std::string Quoted(const std::string& path) { return "\"" + paths::ShortenPath(path, 30) + "\""; }
 

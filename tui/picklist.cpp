@@ -86,7 +86,7 @@ PickList::PickList(int left, int top, int right, int bottom, std::string_view ti
 
   SetNormalColor(WHITE, BLUE);
   OpenWindow(left, top, right, bottom, title);
-  PutInWindow(std::max(1, (WindowWidth - 14) / 2), std::max(1, WindowHeight / 2), "Please Wait...");
+  tui::PutInWindow(std::max(1, (WindowWidth - 14) / 2), std::max(1, WindowHeight / 2), "Please Wait...");
   GotoXY(1, 1);
 
   pageSize_ = std::clamp(WindowHeight - 5, 1, MaxPageLines);
@@ -153,15 +153,6 @@ void PickList::LayOut() {
   layoutNeeded_ = false;
 }
 
-void PickList::PutInWindow(int col, int row, std::string_view s) const {
-  if (row < 1 || row > WindowHeight) return;
-  const TextWindow w = CurrentTextWindow();
-  for (char ch : s) {
-    if (col >= 1 && col <= WindowWidth)
-      PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
-    ++col;
-  }
-}
 
 void PickList::FillPickPage() {
   linesOnPage_ = std::min(pageSize_, ItemCount() - top_);
@@ -180,7 +171,7 @@ void PickList::DrawPickButton(int number, int col, int row) {
   else
     SetReverseColor(BLUE, GREEN);
   const std::string& label = labels_[static_cast<std::size_t>(number - 1)];
-  PutInWindow(col, row, label);
+  tui::PutInWindow(col, row, label);
   SetMouseRegion(linesOnPage_ + number, col, col + static_cast<int>(label.size()) - 1, row, row,
                  kButtonKeys[static_cast<std::size_t>(number - 1)]);
 }
@@ -216,7 +207,7 @@ void PickList::DrawPickList() {
   for (int i = 1; i <= pageSize_; ++i) {
     if (i > linesOnPage_) {
       SetNormalColor(WHITE, BLUE);
-      PutInWindow(listLeft_, i, std::string(static_cast<std::size_t>(full), ' '));
+      tui::PutInWindow(listLeft_, i, std::string(static_cast<std::size_t>(full), ' '));
       continue;
     }
     const PickListItem& item = items_[static_cast<std::size_t>(top_ + i - 1)];
@@ -243,16 +234,16 @@ void PickList::DrawPickList() {
         s.append(static_cast<std::size_t>(itemWidth_) - item.text.size(), ' ');
       s += ' ';
     }
-    PutInWindow(listLeft_, i, s);
+    tui::PutInWindow(listLeft_, i, s);
     SetMouseRegion(i, listLeft_, listRight_, i, i, static_cast<std::uint8_t>(256 - i));
   }
 
   if (ItemCount() > pageSize_) {
     SetNormalColor(WHITE, BLUE);
-    PutInWindow(listLeft_, pageSize_ + 1, std::string(static_cast<std::size_t>(itemWidth_), kSingleLine));
+    tui::PutInWindow(listLeft_, pageSize_ + 1, std::string(static_cast<std::size_t>(itemWidth_), kSingleLine));
     SetHighColor(YELLOW, BLUE);
     const std::string_view mark = top_ + linesOnPage_ >= ItemCount() ? "[End of List]" : "[More...]";
-    PutInWindow(listRight_ - static_cast<int>(mark.size()), pageSize_ + 1, mark);
+    tui::PutInWindow(listRight_ - static_cast<int>(mark.size()), pageSize_ + 1, mark);
   }
   ShowMouse();
   PopColor();

@@ -104,7 +104,6 @@ class PickList {
   bool FollowPointer();
   // Writes a text in the current attribute at a column and row of the text window, cut at
   // the window's edges.
-  void PutInWindow(int col, int row, std::string_view text) const;
   void Finish();
 
   BoxRect box_;

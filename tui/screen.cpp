@@ -161,6 +161,16 @@ void PutCell(int col, int row, std::uint8_t ch, std::uint8_t attr) {
 
 void PutChar(int col, int row, std::uint8_t ch) { PutCell(col, row, ch, TextAttr); }
 
+void PutInWindow(int col, int row, std::string_view s) {
+  if (row < 1 || row > WindowHeight) return;
+  const TextWindow w = CurrentTextWindow();
+  for (char ch : s) {
+    if (col >= 1 && col <= WindowWidth)
+      PutCell(w.x1 + col - 1, w.y1 + row - 1, static_cast<std::uint8_t>(ch), TextAttr);
+    ++col;
+  }
+}
+
 Cell GetCell(int col, int row) {
   const auto& page = PageRef();
   if (!page.Inside(col, row)) return Cell{};

@@ -74,6 +74,9 @@ void PutChar(int col, int row, std::uint8_t ch);  // in TextAttr
 Cell GetCell(int col, int row);
 // Writes a text on one row, clipped at the page edge (no wrapping, no cursor change).
 void PutText(int col, int row, std::string_view text, std::uint8_t attr);
+// Writes a text in TextAttr at a column and row of the text window, clipped at the
+// window's edges: a line as wide as the window must not wrap or scroll it.
+void PutInWindow(int col, int row, std::string_view text);
 
 // The full screen: entering it keeps the console screen (the terminal's alternate screen),
 // leaving it brings the console screen back.
