@@ -65,7 +65,7 @@ class ButtonBar {
   std::function<void(std::uint8_t)> help_;
 };
 
-// The spec-style constructor: a bar the caller owns and frees.
+// The procedural constructor: a bar the caller owns and frees.
 std::unique_ptr<ButtonBar> CreateButtonBar(std::string_view letters, char defaultLetter);
 
 }  // namespace lv::tui
