@@ -14,7 +14,14 @@ std::string GetEnv(const std::string& name) {
   return v ? std::string(v) : std::string();
 }
 
+namespace {
+std::string gProgramPathOverride;
+}  // namespace
+
+void SetProgramPath(const std::string& path) { gProgramPathOverride = path; }
+
 std::string ProgramPath() {
+  if (!gProgramPathOverride.empty()) return gProgramPathOverride;
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};

@@ -11,6 +11,9 @@ std::string GetEnv(const std::string& name);
 
 // The full path of the running program file.
 std::string ProgramPath();
+// Tests place the program elsewhere, so that the files kept beside it (run file,
+// category file) are their own; an empty path goes back to the real one.
+void SetProgramPath(const std::string& path);
 
 // The command tail: the arguments joined by single blanks, turned into code page 437
 // and cut at 255 characters.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +14,7 @@
 
 #include "app/settings.hpp"
 #include "platform/clock.hpp"
+#include "platform/env.hpp"
 #include "platform/fs.hpp"
 #include "platform/terminal.hpp"
 #include "testutil.hpp"
@@ -38,6 +40,9 @@ class StartupFixture : public ::testing::Test {
     unsetenv("NO_COLOR");
     setenv("PATH", "", 1);
     setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    // The program lives in its own directory, so no run file of another run is found.
+    mkdir((dir_ / "bin").c_str(), 0755);
+    platform::SetProgramPath(dir_ / "bin/lorvet");
     platform::SetFixedClock(2024, 5, 15, 9, 30);
     term_ = &platform::UseHeadlessTerminal(80, 25);
     tui::InitToolkit();
@@ -47,6 +52,7 @@ class StartupFixture : public ::testing::Test {
 
   void TearDown() override {
     platform::SetClock(nullptr);
+    platform::SetProgramPath("");
     for (const auto& [name, value] : saved_) {
       if (value)
         setenv(name.c_str(), value->c_str(), 1);
