@@ -29,6 +29,7 @@ namespace {
 
 using namespace lv::tui;
 using platform::Page;
+using lv::testing::ToolkitState;
 
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string s;
@@ -70,38 +71,6 @@ constexpr int kMarkRow = 19;
 constexpr std::uint8_t kText = 0x1F;  // WHITE on BLUE
 constexpr std::uint8_t kMark = 0x1A;  // LIGHTGREEN on BLUE
 constexpr std::uint8_t kBar = 0x3F;
-
-struct State {
-  int colorDepth, cursorDepth;
-  bool cursorVisible;
-  CursorShape shape;
-  ColorPair color;
-  std::uint8_t attr;
-  std::size_t windows;
-  TextWindow window;
-  MouseRegionBlock regions;
-  int visibility;
-  std::vector<platform::Cell> cells;
-
-  static State Take() {
-    return {ColorDepth(),     CursorDepth(),    CursorVisible,      CurrentCursorShape,
-            CurrentColor,     TextAttr,         WindowStack.size(), CurrentTextWindow(),
-            MouseRegionTable, Mouse.visibility, Page().Cells()};
-  }
-  void ExpectSame(const State& o) const {
-    EXPECT_EQ(colorDepth, o.colorDepth);
-    EXPECT_EQ(cursorDepth, o.cursorDepth);
-    EXPECT_EQ(cursorVisible, o.cursorVisible);
-    EXPECT_EQ(shape, o.shape);
-    EXPECT_EQ(color, o.color);
-    EXPECT_EQ(attr, o.attr);
-    EXPECT_EQ(windows, o.windows);
-    EXPECT_EQ(window, o.window);
-    EXPECT_EQ(regions, o.regions);
-    EXPECT_EQ(visibility, o.visibility);
-    EXPECT_TRUE(cells == o.cells) << "the screen was not restored";
-  }
-};
 
 class HelpTest : public lv::testing::ToolkitTest {
  protected:
@@ -147,7 +116,7 @@ class HelpTest : public lv::testing::ToolkitTest {
 };
 
 TEST_F(HelpTest, PagesThroughATopicWithItsEndMarks) {
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   std::vector<platform::Cell> atEnd;
   steps = {
       [&] {
@@ -208,11 +177,11 @@ TEST_F(HelpTest, PagesThroughATopicWithItsEndMarks) {
   EXPECT_EQ(next, steps.size());
   EXPECT_EQ(LastKey, 0);
   EXPECT_EQ(InputEvent, InputNone);
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
 }
 
 TEST_F(HelpTest, ATopicThatFitsShowsTheEndAndIgnoresDown) {
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   steps = {[&] {
     // Corners of 0 take the defaults (5, 5)-(75, 20).
     EXPECT_EQ(Ch(5, 5), 0xD6);
@@ -230,7 +199,7 @@ TEST_F(HelpTest, ATopicThatFitsShowsTheEndAndIgnoresDown) {
   }};
   ShowHelp("TEST.HLP", "SHORT", 0, 0, 0, 0);
   EXPECT_FALSE(ranOut);
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
 }
 
 TEST_F(HelpTest, BlankLinesAtTheEndOfATopicAreDropped) {
@@ -249,7 +218,7 @@ TEST_F(HelpTest, BlankLinesAtTheEndOfATopicAreDropped) {
 }
 
 TEST_F(HelpTest, LinesWiderThanTheWindowAreCutAtItsEdge) {
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   steps = {[&] {
     EXPECT_EQ(Text(kTop, 6, 74), std::string(69, 'W'));
     EXPECT_EQ(Ch(75, kTop + 1), 0xBA) << "nothing wrapped onto the frame";
@@ -258,7 +227,7 @@ TEST_F(HelpTest, LinesWiderThanTheWindowAreCutAtItsEdge) {
   }};
   Show("WIDE");
   EXPECT_FALSE(ranOut);
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
   const HelpTopicText t = FindHelpTopic(dir / "TEST.HLP", "Wide");
   EXPECT_EQ(t.longest, 80);
   EXPECT_EQ(t.lines, std::vector<std::string>{std::string(70, 'W')});
@@ -288,7 +257,7 @@ TEST_F(HelpTest, AFileGoneBeforeTheTopicListIsReportedAndTheTopicStays) {
   const std::string full = std::string(cwd) + "/GONE.HLP";
   const std::string message =
       "Error opening \"" + full.substr(full.size() > 30 ? full.size() - 30 : 0) + "\"";
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   std::vector<platform::Cell> shown;
   steps = {
       [&] {
@@ -309,7 +278,7 @@ TEST_F(HelpTest, AFileGoneBeforeTheTopicListIsReportedAndTheTopicStays) {
   Show("A", "GONE.HLP");
   EXPECT_FALSE(ranOut);
   EXPECT_EQ(next, steps.size());
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
 }
 
 TEST_F(HelpTest, TopicsMatchInAnyCaseAndTheFirstOfTwoWins) {
@@ -326,7 +295,7 @@ TEST_F(HelpTest, TopicsMatchInAnyCaseAndTheFirstOfTwoWins) {
 }
 
 TEST_F(HelpTest, AnUnknownTopicOpensANoHelpWindow) {
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   steps = {[&] {
     EXPECT_EQ(Cols(5, 10, 17), "No Help\xC4");
     EXPECT_EQ(Text(kTop, 6, 74), std::string(69, ' '));
@@ -337,11 +306,11 @@ TEST_F(HelpTest, AnUnknownTopicOpensANoHelpWindow) {
   }};
   Show("Nothing");
   EXPECT_FALSE(ranOut);
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
 }
 
 TEST_F(HelpTest, TheTopicListOpensAPickedTopicInItsOwnWindow) {
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   std::vector<platform::Cell> mainPage;
   // Eight entries: the list box (15, 5)-(60, 19) with a page of 8; titles of up to 33
   // characters put the list at columns 20-54, its lines on rows 7-14.
@@ -390,11 +359,11 @@ TEST_F(HelpTest, TheTopicListOpensAPickedTopicInItsOwnWindow) {
   Show("MAIN");
   EXPECT_FALSE(ranOut);
   EXPECT_EQ(next, steps.size());
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
 }
 
 TEST_F(HelpTest, TheWindowControlsWorkWithTheMouse) {
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   steps = {
       [&] { term->PushClick(75, 19); },  // down arrow
       [&] {
@@ -421,7 +390,7 @@ TEST_F(HelpTest, TheWindowControlsWorkWithTheMouse) {
   Show("MAIN");
   EXPECT_FALSE(ranOut);
   EXPECT_EQ(next, steps.size());
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
 }
 
 TEST_F(HelpTest, TheTopicListHasItsOwnHelpBox) {
@@ -530,7 +499,7 @@ TEST_F(HelpTest, ProblemsWithTheFileEndInAnErrorBox) {
   }
 
   for (const Case& c : cases) {
-    const State before = State::Take();
+    const ToolkitState before = ToolkitState::Take();
     steps.push_back([&] {
       EXPECT_EQ(Cols(5, 10, 14), "Error") << c.file;
       EXPECT_EQ(Ch(75, 13), 0xBC) << "the box is 9 rows high";
@@ -544,20 +513,20 @@ TEST_F(HelpTest, ProblemsWithTheFileEndInAnErrorBox) {
     EXPECT_FALSE(ranOut) << c.file;
     EXPECT_EQ(next, steps.size()) << c.file;
     EXPECT_EQ(LastKey, 0) << c.file;
-    before.ExpectSame(State::Take());
+    before.ExpectSame(ToolkitState::Take());
   }
 }
 
 TEST_F(HelpTest, AHiddenPointerStaysHidden) {
   HideMouse();
   HideMouse();
-  const State before = State::Take();
+  const ToolkitState before = ToolkitState::Take();
   steps = {[&] { term->PushKey(KeyEsc); }};
   Show("MAIN");
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
   steps.push_back([&] { term->PushKey(KeyEnter); });
   Show("MAIN", "MISSING.HLP");
-  before.ExpectSame(State::Take());
+  before.ExpectSame(ToolkitState::Take());
   EXPECT_FALSE(ranOut);
 }
 

@@ -20,6 +20,7 @@ namespace lv::tui {
 namespace {
 
 using platform::Page;
+using lv::testing::ToolkitState;
 
 // The default box (15, 4)-(60, 21): interior 44 x 16, page of 11 lines. Items of at most
 // 13 characters sit at columns 30-44 (list columns 15-29 of the text window that starts at
@@ -37,41 +38,6 @@ constexpr std::uint8_t kBlank = 0x1F;    // WHITE on BLUE
 constexpr std::uint8_t kMark = 0x1E;     // YELLOW on BLUE
 
 std::string Item(int n) { return std::string("Item ") + (n < 10 ? "0" : "") + std::to_string(n); }
-
-// Everything the list must leave as it found it.
-struct ToolkitState {
-  int colorDepth, cursorDepth;
-  bool cursorVisible;
-  CursorShape shape;
-  ColorPair color;
-  std::uint8_t attr;
-  std::size_t windows;
-  TextWindow window;
-  MouseRegionBlock regions;
-  int visibility;
-  HotSpots hotSpots;
-  std::vector<platform::Cell> cells;
-
-  static ToolkitState Take() {
-    return {ColorDepth(),     CursorDepth(),    CursorVisible,      CurrentCursorShape,
-            CurrentColor,     TextAttr,         WindowStack.size(), CurrentTextWindow(),
-            MouseRegionTable, Mouse.visibility, WindowHotSpots,     Page().Cells()};
-  }
-  void ExpectSame(const ToolkitState& o) const {
-    EXPECT_EQ(colorDepth, o.colorDepth);
-    EXPECT_EQ(cursorDepth, o.cursorDepth);
-    EXPECT_EQ(cursorVisible, o.cursorVisible);
-    EXPECT_EQ(shape, o.shape);
-    EXPECT_EQ(color, o.color);
-    EXPECT_EQ(attr, o.attr);
-    EXPECT_EQ(windows, o.windows);
-    EXPECT_EQ(window, o.window);
-    EXPECT_EQ(regions, o.regions);
-    EXPECT_EQ(visibility, o.visibility);
-    EXPECT_EQ(hotSpots, o.hotSpots);
-    EXPECT_TRUE(cells == o.cells) << "the screen was not restored";
-  }
-};
 
 class PickListTest : public lv::testing::ToolkitTest {
  protected:

@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/terminal.hpp"
 #include "text/cp437.hpp"
 #include "tui/colors.hpp"
+#include "tui/cursor.hpp"
+#include "tui/mouse.hpp"
 #include "tui/screen.hpp"
 #include "tui/toolkit.hpp"
+#include "tui/window.hpp"
 
 namespace lv::testing {
 
@@ -80,6 +84,42 @@ class ToolkitTest : public ::testing::Test {
 
   platform::HeadlessTerminal* term = nullptr;
   std::int32_t ticks = 0;
+};
+
+// Everything a dialog must leave as it found it: colour and cursor stacks, the
+// window stack and text window, mouse regions and pointer, hot spots, every cell.
+struct ToolkitState {
+  int colorDepth, cursorDepth;
+  bool cursorVisible;
+  tui::CursorShape shape;
+  tui::ColorPair color;
+  std::uint8_t attr;
+  std::size_t windows;
+  tui::TextWindow window;
+  tui::MouseRegionBlock regions;
+  int visibility;
+  tui::HotSpots hotSpots;
+  std::vector<platform::Cell> cells;
+
+  static ToolkitState Take() {
+    return {tui::ColorDepth(),     tui::CursorDepth(),    tui::CursorVisible,      tui::CurrentCursorShape,
+            tui::CurrentColor,     tui::TextAttr,         tui::WindowStack.size(), tui::CurrentTextWindow(),
+            tui::MouseRegionTable, tui::Mouse.visibility, tui::WindowHotSpots,     platform::Page().Cells()};
+  }
+  void ExpectSame(const ToolkitState& o) const {
+    EXPECT_EQ(colorDepth, o.colorDepth);
+    EXPECT_EQ(cursorDepth, o.cursorDepth);
+    EXPECT_EQ(cursorVisible, o.cursorVisible);
+    EXPECT_EQ(shape, o.shape);
+    EXPECT_EQ(color, o.color);
+    EXPECT_EQ(attr, o.attr);
+    EXPECT_EQ(windows, o.windows);
+    EXPECT_EQ(window, o.window);
+    EXPECT_EQ(regions, o.regions);
+    EXPECT_EQ(visibility, o.visibility);
+    EXPECT_EQ(hotSpots, o.hotSpots);
+    EXPECT_TRUE(cells == o.cells) << "the screen was not restored";
+  }
 };
 
 }  // namespace lv::testing
