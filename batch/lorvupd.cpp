@@ -71,15 +71,10 @@ Validation ValidateRecord(const std::string& record) {
 
 namespace {
 
-bool IsPlainFile(const std::string& path) {
-  auto e = platform::StatPath(path);
-  return e && e->isFile;
-}
-
 std::string FindIn(const std::vector<std::string>& dirs) {
   for (const auto& d : dirs) {
     const std::string candidate = paths::JoinPath(d, EventFileBaseName);
-    if (IsPlainFile(candidate)) return platform::ExpandPath(candidate);
+    if (paths::IsPlainFile(candidate)) return platform::ExpandPath(candidate);
   }
   return {};
 }

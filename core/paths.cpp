@@ -25,12 +25,12 @@ std::vector<std::string> SplitList(const std::string& list) {
   return out;
 }
 
+}  // namespace
+
 bool IsPlainFile(const std::string& path) {
   auto e = platform::StatPath(path);
   return e && e->isFile;
 }
-
-}  // namespace
 
 std::string ProgramPath() { return platform::ProgramPath(); }
 

@@ -30,6 +30,8 @@ std::string DirOf(const std::string& path);  // expanded, ending in "/"; empty w
 std::string NameOf(const std::string& path);
 std::string ExtOf(const std::string& path);
 bool IsDirectory(const std::string& name);
+// The name (no wildcards) is a regular file, in any spelling.
+bool IsPlainFile(const std::string& path);
 // An ordinary file (not hidden, not a directory or device) matches the name,
 // which may hold wildcards in its last component.
 bool FileExists(const std::string& name);
