@@ -8,13 +8,12 @@
 #include "core/category.hpp"
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
-#include "core/mainscreenstate.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/terminal.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
-#include "screens/settingsview.hpp"
+#include "screens/mainscreenstate.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
 #include "tui/prompt.hpp"
@@ -43,14 +42,6 @@ void SelectTextMode() {
   if (mode < 2) mode += 2;
   if (Settings.VgaMode) mode += tui::DenseModeFlag;
   if (mode != tui::VideoMode()) tui::SetTextMode(mode);
-}
-
-// The screens read the settings through their own view of them.
-void LinkScreenSettings() {
-  screens::Settings = screens::SettingsView{&Settings.VgaMode,    &Settings.UseHistory, &Settings.ConfirmExpire,
-                                            &Settings.SolidTitle, &Settings.AutoSave,   &Settings.Backup,
-                                            &Settings.SepHist,    &QuickModeActive,     &Settings.EventFileName,
-                                            ProgramTitle};
 }
 
 // One event file from loading to the end of its main screen.
@@ -106,7 +97,6 @@ int RunSequence(const std::string& commandTail) {
   tui::SaveScreenArea(1, 1, tui::ScreenCols, tui::ScreenRows);
   SelectTextMode();
 
-  LinkScreenSettings();
   mainscreen::DrawMainScreen();
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
   mainscreen::SkipDenseSwitch = true;

@@ -77,9 +77,9 @@ std::array<FlagWord, 15> FlagWords() {
            {"SH", "NSH", &s.SepHist},
            {"SMR", "NSMR", &s.SoftMouse},
            {"STL", "NSTL", &s.SolidTitle},
-           {"X", "NX", &tui::ExpandingBoxes},
+           {"X", "NX", &s.ExpandingBoxes},
            {"V", "NV", &s.VgaMode},
-           {"COLOR", "MONO", &tui::ColorDisplay},
+           {"COLOR", "MONO", &s.ColorDisplay},
            {"WARNDEF:WEEK", "WARNDEF:CAL", &s.WarnWeekday}}};
 }
 
@@ -306,8 +306,7 @@ bool ReadStartupOptions() {
   if (!ApplyOptionText(OptionSource::CommandLine, commandLine)) return false;
 
   QuickModeActive = Settings.QuickMode;
-  tui::SoundEnabled = Settings.Sound;
-  tui::SoftMouseReset = Settings.SoftMouse;
+  ApplyToolkitSettings();
   return true;
 }
 
@@ -330,13 +329,13 @@ std::vector<std::string> OptionFileLines() {
   item(s.SoftMouse, "SMR", "NSMR");
   item(s.SolidTitle, "STL", "NSTL");
   item(s.VgaMode, "V", "NV");
-  item(tui::ExpandingBoxes, "X", "NX");
+  item(s.ExpandingBoxes, "X", "NX");
 
   std::string line2 = s.WarnWeekday ? " /WarnDef:Week" : " /WarnDef:Cal";
   line2 += " /DefCat:" + std::string(1, s.DefCat);
   line2 += " /Warn:" + s.WarnDays;
   line2 += s.DateCheckDays == 0 ? " /ND" : " /D:" + text::IntToText(s.DateCheckDays);
-  if (ColorDisplayChanged) line2 += tui::ColorDisplay ? " /Color" : " /Mono";
+  if (ColorDisplayChanged) line2 += s.ColorDisplay ? " /Color" : " /Mono";
 
   std::vector<std::string> lines{line1.substr(1), line2.substr(1)};
   for (std::size_t i = 0; i < tui::ColorElementCount; ++i) {

@@ -5,18 +5,18 @@
 #include "core/calendar.hpp"
 #include "core/category.hpp"
 #include "core/eventlist.hpp"
-#include "core/fileselection.hpp"
-#include "core/mainscreenstate.hpp"
-#include "core/searchcriteria.hpp"
 #include "platform/clock.hpp"
+#include "screens/fileselection.hpp"
+#include "screens/mainscreenstate.hpp"
+#include "screens/searchcriteria.hpp"
 #include "tui/colors.hpp"
+#include "tui/mouse.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
+#include "tui/window.hpp"
 
 namespace lv::app {
 
-SettingsRecord Settings;
-bool QuickModeActive = false;
 bool ColorDisplayChanged = false;
 bool ColorsChanged = false;
 bool KeepOnceMode = true;
@@ -30,6 +30,9 @@ void SetDefaults() {
   // The 43/50-line mode is on when the terminal already had that many rows.
   SettingsRecord s;
   s.VgaMode = (tui::EgaPresent || tui::VgaPresent) && tui::StartupVideoMode >= tui::DenseModeFlag;
+  // A colour display unless the terminal started in the monochrome mode.
+  const int startMode = tui::StartupVideoMode % tui::DenseModeFlag;
+  s.ColorDisplay = startMode == 1 || startMode == 3;
   mainscreen::SkipDenseSwitch = false;
 
   s.EventFileName.clear();
@@ -55,8 +58,15 @@ void SetDefaults() {
   mainscreen::LastTick = platform::TicksSinceMidnight();
   mainscreen::RedrawPending = false;
 
-  tui::SoundEnabled = false;
+  ApplyToolkitSettings();
   tui::BellViaConsole = ProbeBellCompanion();
+}
+
+void ApplyToolkitSettings() {
+  tui::SoundEnabled = Settings.Sound;
+  tui::ExpandingBoxes = Settings.ExpandingBoxes;
+  tui::ColorDisplay = Settings.ColorDisplay;
+  tui::SoftMouseReset = Settings.SoftMouse;
 }
 
 }  // namespace lv::app

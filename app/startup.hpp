@@ -5,10 +5,11 @@
 #include <string>
 
 #include "core/calendar.hpp"
+#include "screens/settings.hpp"
 
 namespace lv::app {
 
-inline constexpr const char* ProgramTitle = "Lorvet  Version 3.1";
+using settings::ProgramTitle;
 
 // Exit codes of lorvet.
 enum ExitCode : int {

@@ -12,7 +12,7 @@
 #include "platform/clock.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/savechanges.hpp"
-#include "screens/settingsview.hpp"
+#include "screens/settings.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
@@ -53,7 +53,7 @@ cal::CalendarDate g_lastDate;
 
 evlist::EventList& List() { return evlist::List; }
 evlist::ListUI& UI() { return listdialogs::ScreenUI(); }
-bool& UseHistory() { return *screens::Settings.UseHistory; }
+bool& UseHistory() { return settings::Settings.UseHistory; }
 
 // The Active Events view with nothing active: the list only shows its notice.
 bool NothingToShow() { return ViewActive && !List().AnyActive; }
@@ -214,7 +214,7 @@ void AfterRemoval() {
 void ExpireCommand() {
   if (!NothingToShow()) {
     EventRecord* e = ListRows[static_cast<std::size_t>(CursorRow)];
-    if (e && (!*screens::Settings.ConfirmExpire || UI().ConfirmRemoval("expire", *e))) {
+    if (e && (!settings::Settings.ConfirmExpire || UI().ConfirmRemoval("expire", *e))) {
       if (e->Frequency == ev::Once) {
         hist::WriteHistoryRecord(*e, UseHistory(), UI());
         RemoveFromList(e);
@@ -298,11 +298,11 @@ void SwitchToRequestedFile() {
   savechanges::SaveChanges();
   if (!ExitRequested) return;
   SwitchFile = true;
-  std::string& name = *screens::Settings.EventFileName;
+  std::string& name = settings::Settings.EventFileName;
   name = paths::LocateFile(RequestedFileName);
   evlist::ResetList();
   SaveWithoutAsking = false;
-  if (*screens::Settings.SepHist)
+  if (settings::Settings.SepHist)
     hist::History.HistoryFileName = paths::DirOf(name) + paths::NameOf(name) + ".HST";
 }
 
@@ -620,8 +620,8 @@ void AddLegendItem(std::string_view label, int gap, tui::KeyCode key, int& count
 }
 
 void DrawMainScreen() {
-  const screens::SettingsView& s = screens::Settings;
-  if (*s.VgaMode && !SkipDenseSwitch) SetDenseLineMode();
+  const settings::SettingsRecord& s = settings::Settings;
+  if (s.VgaMode && !SkipDenseSwitch) SetDenseLineMode();
   SkipDenseSwitch = false;
 
   SetNormalColor(KeepColor, KeepColor);
@@ -631,13 +631,13 @@ void DrawMainScreen() {
 
   SetReverseColor(ColorTable[LEGEND]);
   GotoXY(1, 1);
-  WriteText(text::CenterText(s.ProgramTitle, ScreenCols));
+  WriteText(text::CenterText(settings::ProgramTitle, ScreenCols));
 
   SetNormalColor(ColorTable[tui::FILE]);
   GotoXY(1, 2);
   ClearToEndOfLine();
   const int fileStart = WhereX();
-  WriteText("File:   " + paths::ShortenPath(*s.EventFileName, 40));
+  WriteText("File:   " + paths::ShortenPath(s.EventFileName, 40));
   const int fileEnd = WhereX() - 1;
 
   DrawToday();
@@ -648,7 +648,7 @@ void DrawMainScreen() {
   const std::array<std::string, 4>& h = ColumnHeadings;
   for (int i = 0; i < 4; ++i) {
     std::string line = h[static_cast<std::size_t>(i)];
-    if (*s.SolidTitle && (i == 2 || i == 3)) line = SolidHeading(h[2], h[3], i == 3);
+    if (s.SolidTitle && (i == 2 || i == 3)) line = SolidHeading(h[2], h[3], i == 3);
     WriteText(" " + line);
     NewLine();
     ClearToEndOfLine();
@@ -727,7 +727,7 @@ void RefreshMainScreen() {
 
 void ToggleDenseLines() {
   if (!EgaPresent && !VgaPresent) return;
-  bool& vga = *screens::Settings.VgaMode;
+  bool& vga = settings::Settings.VgaMode;
   vga = !vga;
   int mode = StartupVideoMode & 0xFF;
   if (mode < 2) mode += 2;
@@ -753,7 +753,7 @@ bool CheckDayChange() {
 }
 
 void EnterMainScreen() {
-  if (*screens::Settings.QuickModeActive && !List().AnyActive) {
+  if (settings::QuickModeActive && !List().AnyActive) {
     ExitRequested = true;
     PushColor();
     SetExactColor(LIGHTRED, BLACK);
@@ -761,7 +761,7 @@ void EnterMainScreen() {
     PopColor();
     return;
   }
-  *screens::Settings.QuickModeActive = false;
+  settings::QuickModeActive = false;
   ViewActive = true;
   DrawMainScreen();
   FromTop();
@@ -835,7 +835,7 @@ void RunCommand(tui::KeyCode key) {
       break;
     case KeyAltF3:
       SaveWithoutAsking = true;
-      RequestedFileName = *screens::Settings.EventFileName;
+      RequestedFileName = settings::Settings.EventFileName;
       SwitchToRequestedFile();
       break;
     case KeyAltO:

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/event.hpp"
-#include "core/mainscreenstate.hpp"
+#include "screens/mainscreenstate.hpp"
 #include "tui/keyboard.hpp"
 
 namespace lv::mainscreen {

@@ -3,11 +3,11 @@
 
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
-#include "core/mainscreenstate.hpp"
 #include "core/paths.hpp"
 #include "platform/terminal.hpp"
 #include "screens/listdialogs.hpp"
-#include "screens/settingsview.hpp"
+#include "screens/mainscreenstate.hpp"
+#include "screens/settings.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
 #include "tui/keyboard.hpp"
@@ -34,16 +34,16 @@ void CloseSaveWindow() {
 
 void SaveChanges() {
   evlist::EventList& list = evlist::List;
-  const screens::SettingsView& s = screens::Settings;
-  const std::string& fileName = *s.EventFileName;
-  if (evfile::SaveIsDiscarded(list.AnyActive, *s.QuickModeActive, list.ListChanged,
+  const settings::SettingsRecord& s = settings::Settings;
+  const std::string& fileName = s.EventFileName;
+  if (evfile::SaveIsDiscarded(list.AnyActive, settings::QuickModeActive, list.ListChanged,
                               mainscreen::AutoUpdated)) {
-    evlist::ReleaseList(*s.UseHistory);
+    evlist::ReleaseList(s.UseHistory);
     return;
   }
 
   const ColorPair box = ColorTable[EXITBOX];
-  const bool autoNote = mainscreen::AutoUpdated && !*s.AutoSave;
+  const bool autoNote = mainscreen::AutoUpdated && !s.AutoSave;
   PushColor();
   SetExactColor(box.fg, box.bg);
   OpenWindow(5, 7, ScreenCols - 5, autoNote ? 19 : 15, "Save Changes");
@@ -68,7 +68,7 @@ void SaveChanges() {
       bar.RunButtonBar();
       if (LastKey == 'N') {
         CloseSaveWindow();
-        evlist::ReleaseList(*s.UseHistory);
+        evlist::ReleaseList(s.UseHistory);
         return;
       }
       if (LastKey != 'Y') {
@@ -91,7 +91,7 @@ void SaveChanges() {
   const int countColumn = WhereX();
   listdialogs::ScreenListUI& ui = listdialogs::ScreenUI();
   ui.SaveCountColumn = countColumn;
-  const evfile::SaveOutcome outcome = evfile::SaveEventFile(fileName, *s.Backup, ui);
+  const evfile::SaveOutcome outcome = evfile::SaveEventFile(fileName, s.Backup, ui);
   ui.SaveCountColumn = 0;
 
   if (!outcome.File.Ok()) {

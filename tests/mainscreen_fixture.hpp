@@ -9,10 +9,10 @@
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
-#include "core/mainscreenstate.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
-#include "screens/settingsview.hpp"
+#include "screens/mainscreenstate.hpp"
+#include "screens/settings.hpp"
 #include "tests/testutil.hpp"
 #include "tests/toolkit_fixture.hpp"
 #include "tui/keyboard.hpp"
@@ -26,8 +26,9 @@ class MainScreenTest : public ToolkitTest {
     SetDate(2024, 3, 15);
     cal::InitToday();
     unsetenv("LORVET_CAPACITY");
-    screens::UseOwnSettings();
-    *screens::Settings.EventFileName = FileName();
+    settings::Settings = settings::SettingsRecord{};
+    settings::QuickModeActive = false;
+    settings::Settings.EventFileName = FileName();
     evlist::ReleaseList(false);
     // Not touched by releasing the list; another test may have left it set.
     evlist::List.SuppressHistory = false;
@@ -50,7 +51,8 @@ class MainScreenTest : public ToolkitTest {
   void TearDown() override {
     evlist::ReleaseList(false);
     mainscreen::Dialogs = {};
-    screens::UseOwnSettings();
+    settings::Settings = settings::SettingsRecord{};
+    settings::QuickModeActive = false;
     ToolkitTest::TearDown();
   }
 
@@ -87,7 +89,7 @@ class MainScreenTest : public ToolkitTest {
     evlist::ReleaseList(false);
     evlist::ListUI& ui = listdialogs::ScreenUI();
     evfile::LoadEventFile(FileName(), ui);
-    evlist::BringUpToDate(ui, *screens::Settings.UseHistory);
+    evlist::BringUpToDate(ui, settings::Settings.UseHistory);
     evlist::SortEvents(ui);
     mainscreen::AutoUpdated = evlist::List.ListChanged;
     evlist::List.ListChanged = false;

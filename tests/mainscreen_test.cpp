@@ -78,7 +78,7 @@ TEST_F(MainScreen, LayoutOfTheWholeScreen) {
 }
 
 TEST_F(MainScreen, PlainTitleLinesWhenSolidTitleIsOff) {
-  *screens::Settings.SolidTitle = false;
+  settings::Settings.SolidTitle = false;
   Show({});
   EXPECT_EQ(Row(5), Pad(" C  Event Date   Left Type Lorveter"));
   EXPECT_EQ(Row(6), Pad(" - ------------- ---- ---- " + std::string(52, '-')));
@@ -323,7 +323,7 @@ TEST_F(MainScreen, ExpireMissedStickyEventLeavesEveryMissedOccurrence) {
 }
 
 TEST_F(MainScreen, ExpireAsksFirstWhenConfirmOnExpireIsOn) {
-  *screens::Settings.ConfirmExpire = true;
+  settings::Settings.ConfirmExpire = true;
   Show({"03/15/2024 O 0 Dentist"});
   Answer({'N'});
   RunCommand(tui::KeyF9);
@@ -391,13 +391,13 @@ TEST_F(MainScreen, LockedHistoryFileTurnsHistoryOffAndTheExpiryGoesOn) {
   RunCommand(tui::KeyF9);
   EXPECT_TRUE(Shown(0, "Error opening history file"));
   EXPECT_TRUE(Shown(0, "History option disabled"));
-  EXPECT_FALSE(*screens::Settings.UseHistory);
+  EXPECT_FALSE(settings::Settings.UseHistory);
   EXPECT_EQ(evlist::List.EventCount, 0);
   EXPECT_EQ(Text(4, 54, 73), "History:  Not Active");
 }
 
 TEST_F(MainScreen, QuickModeWithNothingActiveEndsAtOnce) {
-  *screens::Settings.QuickModeActive = true;
+  settings::QuickModeActive = true;
   Load({"04/20/2024 Y 0 Far away"});
   EnterMainScreen();
   EXPECT_TRUE(ExitRequested);
@@ -406,21 +406,21 @@ TEST_F(MainScreen, QuickModeWithNothingActiveEndsAtOnce) {
   Load({"03/15/2024 O 0 Today"});
   EnterMainScreen();
   EXPECT_FALSE(ExitRequested);
-  EXPECT_FALSE(*screens::Settings.QuickModeActive);
+  EXPECT_FALSE(settings::QuickModeActive);
   EXPECT_EQ(ListText(1), "Today");
 }
 
 TEST_F(MainScreen, DenseLinesToggleBetween50And25Rows) {
   Start(80, 50);
   SetDate(2024, 3, 15);
-  *screens::Settings.VgaMode = true;
+  settings::Settings.VgaMode = true;
   Show(TodayEvents(45));
   EXPECT_EQ(tui::ScreenRows, 50);
   EXPECT_EQ(ListPageSize, 40);
   EXPECT_EQ(ListText(40), EventNo(40));
   RunCommand(tui::KeyEnd);
   RunCommand(tui::KeyAltV);
-  EXPECT_FALSE(*screens::Settings.VgaMode);
+  EXPECT_FALSE(settings::Settings.VgaMode);
   EXPECT_EQ(tui::ScreenRows, 25);
   EXPECT_EQ(ListPageSize, 15);
   EXPECT_EQ(CursorRow, 1);
@@ -435,7 +435,7 @@ TEST_F(MainScreen, DenseLinesToggleBetween50And25Rows) {
 TEST_F(MainScreen, DenseLinesNeedATallTerminal) {
   Show({});
   RunCommand(tui::KeyAltV);
-  EXPECT_FALSE(*screens::Settings.VgaMode);
+  EXPECT_FALSE(settings::Settings.VgaMode);
   EXPECT_EQ(tui::ScreenRows, 25);
 }
 
@@ -468,7 +468,7 @@ TEST_F(MainScreen, SavedEventIsSortedIn) {
 }
 
 TEST_F(MainScreen, HelpForTheScreenAndForTheConfirmation) {
-  *screens::Settings.ConfirmExpire = true;
+  settings::Settings.ConfirmExpire = true;
   Show({"03/15/2024 O 0 Dentist"});
   const auto before = platform::Page().Cells();
   Answer({tui::KeyEsc});
@@ -557,14 +557,14 @@ TEST_F(MainScreen, ClickOnTheFileNameSavesWithoutAskingAndReloads) {
   EXPECT_TRUE(ExitRequested);
   EXPECT_TRUE(SwitchFile);
   EXPECT_FALSE(SaveWithoutAsking);
-  EXPECT_EQ(*screens::Settings.EventFileName, FileName());
+  EXPECT_EQ(settings::Settings.EventFileName, FileName());
   EXPECT_EQ(evlist::List.EventCount, 0) << "the list is released for the reload";
   EXPECT_EQ(ReadFile(FileName()), "03/16/2024 O       0001  Other\r\n");
   EXPECT_EQ(HistoryLines().size(), 1u) << "committed";
 }
 
 TEST_F(MainScreen, SeparateHistoryFollowsTheFileOnReload) {
-  *screens::Settings.SepHist = true;
+  settings::Settings.SepHist = true;
   Show({"03/15/2024 O 0 Dentist"});
   RunCommand(tui::KeyAltF3);
   EXPECT_TRUE(SwitchFile);

@@ -131,7 +131,7 @@ TEST_F(SaveChangesTest, F3SavesWithoutAsking) {
 }
 
 TEST_F(SaveChangesTest, BackupKeepsThePreviousFile) {
-  *screens::Settings.Backup = true;
+  settings::Settings.Backup = true;
   ShowAndExpire();
   RunCommand(tui::KeyF3);
   EXPECT_EQ(ReadFile(dir / "LORVETER.BAK"), before);
@@ -169,7 +169,7 @@ TEST_F(SaveChangesTest, UserChangesOnTopOfAutomaticUpdates) {
 }
 
 TEST_F(SaveChangesTest, AutoSaveSavesAutomaticUpdatesWithoutAsking) {
-  *screens::Settings.AutoSave = true;
+  settings::Settings.AutoSave = true;
   Show({"03/01/2024 W 0 Club"});
   Answer({tui::KeyEsc});
   RunCommand(tui::KeyEsc);

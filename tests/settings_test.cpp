@@ -10,9 +10,9 @@
 
 #include "app/options.hpp"
 #include "core/category.hpp"
-#include "core/mainscreenstate.hpp"
 #include "core/paths.hpp"
-#include "core/searchcriteria.hpp"
+#include "screens/mainscreenstate.hpp"
+#include "screens/searchcriteria.hpp"
 #include "startup_fixture.hpp"
 #include "text/text.hpp"
 #include "tui/prompt.hpp"
@@ -94,8 +94,8 @@ TEST_F(SettingsTest, SetDefaultsUndoesEarlierOptions) {
   EXPECT_EQ(cat::CategoryCodes, "@*");
   EXPECT_EQ(mainscreen::CategoryIndex, 1);
   EXPECT_EQ(search::SearchCriteria.Keywords, "");
-  // Expanding boxes belong to the toolkit's start-up, not to the defaults.
-  EXPECT_FALSE(tui::ExpandingBoxes);
+  EXPECT_TRUE(Settings.ExpandingBoxes);
+  EXPECT_TRUE(tui::ExpandingBoxes);
 }
 
 TEST_F(SettingsTest, TokeniserSplitsOptionsAndWords) {
@@ -173,9 +173,9 @@ TEST_F(SettingsTest, EveryOnOffWordSetsItsFlag) {
       {"SH", "NSH", []() -> bool& { return Settings.SepHist; }},
       {"SMR", "NSMR", []() -> bool& { return Settings.SoftMouse; }},
       {"STL", "NSTL", []() -> bool& { return Settings.SolidTitle; }},
-      {"X", "NX", []() -> bool& { return tui::ExpandingBoxes; }},
+      {"X", "NX", []() -> bool& { return Settings.ExpandingBoxes; }},
       {"V", "NV", []() -> bool& { return Settings.VgaMode; }},
-      {"COLOR", "MONO", []() -> bool& { return tui::ColorDisplay; }},
+      {"COLOR", "MONO", []() -> bool& { return Settings.ColorDisplay; }},
       {"WARNDEF:WEEK", "WARNDEF:CAL", []() -> bool& { return Settings.WarnWeekday; }},
   };
   for (const Flag& f : flags) {
@@ -437,7 +437,7 @@ TEST_F(SettingsTest, OptionFileLinesForDefaults) {
   Settings.WarnWeekday = true;
   EXPECT_EQ(OptionFileLines()[1], "/WarnDef:Week /DefCat:@ /Warn:3 /D:14");
   ColorDisplayChanged = true;
-  tui::ColorDisplay = false;
+  Settings.ColorDisplay = false;
   EXPECT_EQ(OptionFileLines()[1], "/WarnDef:Week /DefCat:@ /Warn:3 /D:14 /Mono");
   KeepOnceMode = false;
   KeepQuickMode = false;
@@ -458,8 +458,8 @@ TEST_F(SettingsTest, WrittenOptionFileReadsBackToTheSameSettings) {
   s.WarnDays = "0012";
   s.DateCheckDays = 45;
   s.DefCat = 'Q';
-  tui::ExpandingBoxes = false;
-  tui::ColorDisplay = false;
+  s.ExpandingBoxes = false;
+  s.ColorDisplay = false;
   ColorDisplayChanged = true;
   for (std::size_t i = 0; i < tui::ColorElementCount; ++i)
     tui::ColorTable[i] = {static_cast<std::uint8_t>(15 - i), static_cast<std::uint8_t>(i % 8)};
@@ -470,8 +470,6 @@ TEST_F(SettingsTest, WrittenOptionFileReadsBackToTheSameSettings) {
   EXPECT_EQ(file.substr(0, file.find('\n') + 1), "/A /B /CE /NH /O /Q /S /SD /SH /NSMR /NSTL /V /NX\r\n");
 
   SetDefaults();
-  tui::ExpandingBoxes = true;
-  tui::ColorDisplay = true;
   CaptureCommandTail("");
   ASSERT_TRUE(ReadStartupOptions());
   EXPECT_EQ(Console(), "");
@@ -492,6 +490,9 @@ TEST_F(SettingsTest, WrittenOptionFileReadsBackToTheSameSettings) {
   EXPECT_EQ(r.WarnDays, written.WarnDays);
   EXPECT_EQ(r.DateCheckDays, written.DateCheckDays);
   EXPECT_EQ(r.DefCat, written.DefCat);
+  EXPECT_FALSE(r.ExpandingBoxes);
+  EXPECT_FALSE(r.ColorDisplay);
+  // The toolkit draws with what was read.
   EXPECT_FALSE(tui::ExpandingBoxes);
   EXPECT_FALSE(tui::ColorDisplay);
   EXPECT_EQ(tui::ColorTable, colors);
@@ -500,11 +501,10 @@ TEST_F(SettingsTest, WrittenOptionFileReadsBackToTheSameSettings) {
 TEST_F(SettingsTest, UnchangedMonitorAndDeclinedModesAreNotWritten) {
   Settings.OptionFileName = dir_ / "LORVETER.OPT";
   Settings.OnceMode = Settings.QuickMode = true;
-  tui::ColorDisplay = false;  // not changed through the dialog this run
+  Settings.ColorDisplay = false;  // not changed through the dialog this run
   KeepOnceMode = KeepQuickMode = false;
   ASSERT_TRUE(WriteOptionFile());
   SetDefaults();
-  tui::ColorDisplay = true;
   CaptureCommandTail("");
   ASSERT_TRUE(ReadStartupOptions());
   EXPECT_FALSE(Settings.OnceMode);

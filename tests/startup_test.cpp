@@ -9,7 +9,7 @@
 
 #include "app/lorvet.hpp"
 #include "app/options.hpp"
-#include "core/mainscreenstate.hpp"
+#include "screens/mainscreenstate.hpp"
 #include "core/paths.hpp"
 #include "startup_fixture.hpp"
 
