@@ -5,6 +5,7 @@
 
 #include "core/calendar.hpp"
 #include "core/category.hpp"
+#include "core/eventline.hpp"
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
@@ -38,7 +39,6 @@ int RowsFilled = 0;
 bool ViewActive = true;
 bool EventSaved = false;
 bool RepeatSearch = false;
-std::string EventLine(80, ' ');
 DialogHooks Dialogs;
 
 namespace {
@@ -61,49 +61,7 @@ bool NothingToShow() { return ViewActive && !List().AnyActive; }
 void SetListWindow() { SetTextWindow(1, ListTop, ScreenCols, MessageRow); }
 void SetWholeScreen() { SetTextWindow(1, 1, ScreenCols, ScreenRows); }
 
-// Cut or blank-filled to exactly width characters; blanks already there stay.
-std::string Fit(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
-}
-
-bool OverdueSticky(const EventRecord& e) {
-  return e.Sticky && !e.StickyAcknowledged && e.StickyNumber < cal::Today();
-}
-
-std::string TypeColumn(const EventRecord& e) {
-  std::string t;
-  if (e.Frequency == ev::FloatingFrequency) {
-    if (e.FloatOccurrence <= 5) t += ev::FloatOccurrenceNames[e.FloatOccurrence][0];
-    if (e.FloatWeekday >= 1 && e.FloatWeekday <= 9) t += ev::FloatWeekdayCodes[e.FloatWeekday];
-    if (e.FloatMonth >= 1 && e.FloatMonth <= 12)
-      t += cal::MonthNames[e.FloatMonth][0];
-    else if (e.FloatPeriod == 2)
-      t += 'B';
-    else if (e.FloatPeriod == 3)
-      t += 'Q';
-    else if (e.FloatPeriod == 6)
-      t += 'S';
-  } else {
-    if (e.EveryN >= 2) t += text::IntToText(e.EveryN);
-    if (e.Frequency < 11) t += ev::FrequencyCodes[e.Frequency];
-  }
-  if (e.Sticky) t += '+';
-  return Fit(t, 5);
-}
-
-std::string DaysColumn(const EventRecord& e) {
-  const cal::DayNumber today = cal::Today();
-  std::string d;
-  if (OverdueSticky(e)) {
-    const std::int32_t n = cal::DaysBetween(e.StickyNumber, today);
-    d = n < 1000 ? text::PadLeft(text::IntToText(n), 3) + "- " : "999- ";
-  } else {
-    const std::int32_t n = cal::DaysBetween(today, e.DueNumber);
-    d = n < 1000 ? text::PadLeft(text::IntToText(n), 3) + "  " : "999+ ";
-  }
-  return Fit(d, 5);
-}
+bool OverdueSticky(const EventRecord& e) { return ev::IsOverdueSticky(e, cal::Today()); }
 
 // Fills ListRows with the shown events from start on.
 void FillRows(EventRecord* start) {
@@ -395,28 +353,9 @@ void ToggleCursorColor() {
   CursorColorOn = !CursorColorOn;
 }
 
-void FormatEventLine(const EventRecord* e) {
-  if (!e) return;
-  const bool stickyShown = e->Sticky && !e->StickyAcknowledged;
-  const cal::CalendarDate& d = stickyShown ? e->StickyDate : e->DueDate;
-  std::string line;
-  line.reserve(80);
-  line += e->Category;
-  line += ' ';
-  line += std::string(cal::WeekdayName(d.Month, d.Day, d.Year)).substr(0, 2);
-  line += ' ';
-  line += cal::ZeroPad(d.Month, 2) + "/" + cal::ZeroPad(d.Day, 2) + "/" + cal::ZeroPad(d.Year, 4);
-  line += ' ';
-  line += DaysColumn(*e);
-  line += TypeColumn(*e);
-  line += e->Text;
-  EventLine = Fit(line, 80);
-}
-
 void DrawEventRow(const EventRecord* e) {
   if (!e) return;
-  FormatEventLine(e);
-  std::string line = " " + EventLine.substr(0, 79);
+  std::string line = " " + ev::FormatEventLine(*e, cal::Today()).substr(0, 79);
   SetNormalColor(ColorTable[CursorColorOn ? CURSORF : FUTURE]);
   if (e->DueNumber == cal::Today()) {
     line[0] = static_cast<char>(CharRightGuillemet);

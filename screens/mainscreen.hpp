@@ -36,9 +36,6 @@ extern bool EventSaved;
 // The search repeats the last search without its form.
 extern bool RepeatSearch;
 
-// The summary line of the last FormatEventLine: exactly 80 characters.
-extern std::string EventLine;
-
 // The dialogs of other screens that the command loop opens. A command whose
 // dialog is not there does nothing.
 struct DialogHooks {
@@ -65,8 +62,6 @@ void DrawToday();
 void DrawStatusLines();
 void DrawListTitle();
 
-// Fills EventLine; does nothing for an empty reference.
-void FormatEventLine(const EventRecord* e);
 // The filter of the current view and category.
 bool IsEventShown(const EventRecord* e);
 // Rebuilds ListRows from its first entry onward and draws every list row.

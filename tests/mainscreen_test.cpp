@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/eventline.hpp"
 #include "core/paths.hpp"
 #include "core/recordline.hpp"
 #include "tests/mainscreen_fixture.hpp"
@@ -109,21 +110,21 @@ TEST_F(MainScreen, SummaryLineColumns) {
   for (const LineCase& c : cases) {
     Load({c.line});
     ASSERT_NE(evlist::List.First, nullptr) << c.line;
-    FormatEventLine(evlist::List.First);
-    ASSERT_EQ(EventLine.size(), 80u);
-    EXPECT_EQ(EventLine.substr(0, 2), "@ ") << c.line;
-    EXPECT_EQ(EventLine.substr(2, 13), c.date) << c.line;
-    EXPECT_EQ(EventLine.substr(16, 5), c.days) << c.line;
-    EXPECT_EQ(EventLine.substr(21, 5), c.type) << c.line;
+    const std::string line = ev::FormatEventLine(*evlist::List.First, cal::Today());
+    ASSERT_EQ(line.size(), 80u);
+    EXPECT_EQ(line.substr(0, 2), "@ ") << c.line;
+    EXPECT_EQ(line.substr(2, 13), c.date) << c.line;
+    EXPECT_EQ(line.substr(16, 5), c.days) << c.line;
+    EXPECT_EQ(line.substr(21, 5), c.type) << c.line;
   }
 }
 
 TEST_F(MainScreen, TextFillsTheLineAndMemoMarksColumn80) {
   const std::string text54(54, 'x');
   Load({"03/15/2024 M 0 " + text54, ".Cat:B"});
-  FormatEventLine(evlist::List.First);
-  EXPECT_EQ(EventLine[0], 'B');
-  EXPECT_EQ(EventLine.substr(26), text54);
+  const std::string line = ev::FormatEventLine(*evlist::List.First, cal::Today());
+  EXPECT_EQ(line[0], 'B');
+  EXPECT_EQ(line.substr(26), text54);
 
   Show({"03/15/2024 M 0 " + text54,
         "03/15/2024 M 0 Note\x1c"
