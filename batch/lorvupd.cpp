@@ -44,21 +44,17 @@ Validation ValidateRecord(const std::string& record) {
   const std::string w1 = text::GetWord(rec, 1);
   cal::CalendarDate date;
   if (!cal::ParseDateText(w1, date))
-    return Invalid("Due Date missing or invalid", rec, text::WordPosition(rec, 1), static_cast<int>(w1.size()));
-  bool sticky = false;
-  const std::string freq = ev::StripSticky(text::GetWord(rec, 2), sticky);
-  int index = 0, count = 0, occ = 0, wd = 0, mon = 0, per = 0;
-  if (!ev::ParseFixedFrequency(freq, index, count)) {
-    if (!ev::ParseFloatingFrequency(freq, occ, wd, mon, per))
-      return Invalid("Invalid frequency code", rec, text::WordPosition(rec, 2), 1);
-    int m = date.Month, d = 1, y = date.Year;
-    if (mon != 0) {
-      m = mon;
-      y = cal::TodayCentury() + cal::TodayYear2();
-      if (mon < cal::TodayMonth()) ++y;
-    }
-    rec::PlaceFloatingDay(m, d, y, occ, wd, mon);
-    rec = cal::ZeroPad(m, 2) + "/" + cal::ZeroPad(d, 2) + "/" + std::to_string(y) + " " + text::GetWords(rec, 2, 0);
+    return Invalid("Due Date missing or invalid", rec, text::WordPosition(rec, 1),
+                   static_cast<int>(w1.size()));
+  ev::Frequency f;
+  const ev::FrequencyReading reading = ev::ParseFrequencyText(text::GetWord(rec, 2), f);
+  if (reading == ev::FrequencyReading::Invalid)
+    return Invalid("Invalid frequency code", rec, text::WordPosition(rec, 2), 1);
+  if (reading == ev::FrequencyReading::Floating) {
+    // The stored record carries the date the floating rule gives.
+    const cal::CalendarDate first = rec::FirstFloatingDate(f, date);
+    rec = cal::ZeroPad(first.Month, 2) + "/" + cal::ZeroPad(first.Day, 2) + "/" + std::to_string(first.Year) +
+          " " + text::GetWords(rec, 2, 0);
   }
   int days = 0;
   bool weekdays = false;

@@ -6,14 +6,17 @@
 namespace lv::ev {
 
 const char* const FrequencyCodes[11] = {"O", "D", "W", "B", "QW", "M", "BM", "Q", "SA", "Y", "BA"};
-const char* const FrequencyNames[11] = {"Once",      "Daily",     "Weekly",     "BiWeekly",
-                                        "QuadWeekly", "Monthly",  "BiMonthly",  "Quarterly",
-                                        "SemiAnnual", "Yearly",   "BiAnnual"};
+const char* const FrequencyNames[11] = {"Once",       "Daily",   "Weekly",    "BiWeekly",
+                                        "QuadWeekly", "Monthly", "BiMonthly", "Quarterly",
+                                        "SemiAnnual", "Yearly",  "BiAnnual"};
 const char* const FloatWeekdayCodes[10] = {"", "Mo", "Tu", "We", "Th", "Fr", "Sa", "Su", "Bu", "Da"};
-const char* const FloatWeekdayNames[10] = {"",       "Monday",   "Tuesday",  "Wednesday", "Thursday",
-                                           "Friday", "Saturday", "Sunday",   "Bus. Day",  "Day"};
+const char* const FloatWeekdayNames[10] = {"",       "Monday",   "Tuesday", "Wednesday", "Thursday",
+                                           "Friday", "Saturday", "Sunday",  "Bus. Day",  "Day"};
 const char* const FloatOccurrenceNames[6] = {"Last", "1st", "2nd", "3rd", "4th", "5th"};
 
+namespace {
+
+// Removes the "S" shorthand and the first "+"; tells whether the event is sticky.
 std::string StripSticky(std::string_view text, bool& sticky) {
   std::string t = text == "S" ? std::string("O+") : std::string(text);
   const std::size_t plus = t.find('+');
@@ -22,6 +25,7 @@ std::string StripSticky(std::string_view text, bool& sticky) {
   return t;
 }
 
+// Count and code, case-sensitive; counts outside 1-999 are invalid.
 bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
   if (text.empty()) return false;
   // Up to 10 leading digits; the last character is never part of the count.
@@ -42,6 +46,7 @@ bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
   return true;
 }
 
+// Occurrence, weekday code and optional period or month, any case.
 bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday, int& month, int& period) {
   const std::string t = text::UpperCase(text::Trim(text));
   if (t.size() < 3 || t.size() > 6) return false;
@@ -77,18 +82,22 @@ bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday
   return true;
 }
 
-bool ParseFrequencyText(std::string_view text, Frequency& f) {
+}  // namespace
+
+FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f) {
   bool sticky = false;
   const std::string t = StripSticky(text, sticky);
   Frequency r;
   r.Sticky = sticky;
+  FrequencyReading reading = FrequencyReading::Fixed;
   int index = 0, count = 0;
   if (ParseFixedFrequency(t, index, count)) {
     r.Code = static_cast<std::uint8_t>(index);
     r.EveryN = static_cast<std::int16_t>(count);
   } else {
     int occ = 0, wd = 0, mon = 0, per = 0;
-    if (!ParseFloatingFrequency(t, occ, wd, mon, per)) return false;
+    if (!ParseFloatingFrequency(t, occ, wd, mon, per)) return FrequencyReading::Invalid;
+    reading = FrequencyReading::Floating;
     r.Code = FloatingFrequency;
     r.EveryN = 1;
     r.FloatOccurrence = static_cast<std::uint8_t>(occ);
@@ -97,7 +106,7 @@ bool ParseFrequencyText(std::string_view text, Frequency& f) {
     r.FloatPeriod = static_cast<std::uint8_t>(per);
   }
   f = r;
-  return true;
+  return reading;
 }
 
 namespace {

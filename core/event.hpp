@@ -20,13 +20,24 @@ inline constexpr int MaxEveryN = 999;
 // Warning fields are at most four digits.
 inline constexpr int MaxWarningDays = 9999;
 
-enum FrequencyCode : std::uint8_t { Once, Daily, Weekly, BiWeekly, QuadWeekly, Monthly, BiMonthly,
-                                    Quarterly, SemiAnnual, Yearly, BiAnnual };
+enum FrequencyCode : std::uint8_t {
+  Once,
+  Daily,
+  Weekly,
+  BiWeekly,
+  QuadWeekly,
+  Monthly,
+  BiMonthly,
+  Quarterly,
+  SemiAnnual,
+  Yearly,
+  BiAnnual
+};
 
-extern const char* const FrequencyCodes[11];   // "O" ... "BA"
-extern const char* const FrequencyNames[11];   // "Once" ... "BiAnnual"
-extern const char* const FloatWeekdayCodes[10];  // index 1-9: "Mo" ... "Da"
-extern const char* const FloatWeekdayNames[10];  // index 1-9: "Monday" ... "Day"
+extern const char* const FrequencyCodes[11];       // "O" ... "BA"
+extern const char* const FrequencyNames[11];       // "Once" ... "BiAnnual"
+extern const char* const FloatWeekdayCodes[10];    // index 1-9: "Mo" ... "Da"
+extern const char* const FloatWeekdayNames[10];    // index 1-9: "Monday" ... "Day"
 extern const char* const FloatOccurrenceNames[6];  // "Last", "1st" ... "5th"
 
 struct EventRecord {
@@ -67,15 +78,14 @@ struct Frequency {
   bool Sticky = false;
 };
 
-// Fixed or floating frequency with the sticky "+" and the "S" shorthand.
-bool ParseFrequencyText(std::string_view text, Frequency& f);
-// Count and code, case-sensitive; counts outside 1-999 are invalid.
-bool ParseFixedFrequency(std::string_view text, int& index, int& count);
-// Occurrence, weekday code and optional period or month, any case.
-bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday, int& month, int& period);
-// Removes the "S" shorthand and the first "+"; tells whether the event is sticky.
-std::string StripSticky(std::string_view text, bool& sticky);
+// Which reading a frequency text took.
+enum class FrequencyReading : std::uint8_t { Invalid, Fixed, Floating };
 
+// The one reader of frequency texts, as the event file stores them: the "S"
+// shorthand and the first "+" (sticky), then a fixed frequency with its count
+// (case-sensitive, so "2SA" is every second half-year), else a floating day (any
+// case, so "2Sa" and "2sa" are the second Saturday). f is set unless Invalid.
+FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f);
 std::string FormatFrequencyText(const EventRecord& r);
 // Floating frequencies without their month or period suffix (history lines).
 std::string FormatShortFrequencyText(const EventRecord& r);

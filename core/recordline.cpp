@@ -37,32 +37,14 @@ DataError ParseRecordLine(std::string_view line, EventRecord& r) {
   r.StickyDate = r.DueDate;
   r.DueNumber = r.StickyNumber = cal::DayNumberOf(r.DueDate);
 
-  bool sticky = false;
-  const std::string freq = ev::StripSticky(GetWord(line, 2), sticky);
-  r.Sticky = sticky;
-  int index = 0, count = 0, occ = 0, wd = 0, mon = 0, per = 0;
-  if (ev::ParseFixedFrequency(freq, index, count)) {
-    r.Frequency = static_cast<std::uint8_t>(index);
-    r.EveryN = static_cast<std::int16_t>(count);
-  } else if (ev::ParseFloatingFrequency(freq, occ, wd, mon, per)) {
-    r.FloatOccurrence = static_cast<std::uint8_t>(occ);
-    r.FloatWeekday = static_cast<std::uint8_t>(wd);
-    r.FloatMonth = static_cast<std::uint8_t>(mon);
-    r.FloatPeriod = static_cast<std::uint8_t>(per);
-    if (mon != 0) {
-      // Once a year: this year's (or next year's) month, whatever the date said.
-      int year = cal::TodayCentury() + cal::TodayYear2();
-      if (mon < cal::TodayMonth()) ++year;
-      r.DueDate = cal::CalendarDate{static_cast<std::uint8_t>(mon), 1, static_cast<std::int16_t>(year)};
-    }
-    PlaceFloatingDay(r.DueDate, occ, wd, mon);
-    r.Frequency = ev::FloatingFrequency;
-    r.EveryN = 1;
-    r.DueNumber = cal::DayNumberOf(r.DueDate);
-    r.StickyDate = r.DueDate;
-    r.StickyNumber = r.DueNumber;
-  } else {
-    return ErrorAt(WordPosition(line, 2), 1);
+  ev::Frequency f;
+  const ev::FrequencyReading reading = ev::ParseFrequencyText(GetWord(line, 2), f);
+  if (reading == ev::FrequencyReading::Invalid) return ErrorAt(WordPosition(line, 2), 1);
+  ev::ApplyFrequency(r, f);
+  if (reading == ev::FrequencyReading::Floating) {
+    // A floating event stands on its day, whatever the date said.
+    r.DueDate = r.StickyDate = FirstFloatingDate(f, r.DueDate);
+    r.DueNumber = r.StickyNumber = cal::DayNumberOf(r.DueDate);
   }
 
   int days = 0;

@@ -107,6 +107,18 @@ void PlaceFloatingDay(cal::CalendarDate& date, int o, int w, int f) {
                            static_cast<std::int16_t>(y)};
 }
 
+cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarDate& from) {
+  int month = from.Month, day = 1, year = from.Year;
+  if (f.FloatMonth != 0) {
+    month = f.FloatMonth;
+    year = cal::TodayCentury() + cal::TodayYear2();
+    if (f.FloatMonth < cal::TodayMonth()) ++year;
+  }
+  PlaceFloatingDay(month, day, year, f.FloatOccurrence, f.FloatWeekday, f.FloatMonth);
+  return cal::CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                           static_cast<std::int16_t>(year)};
+}
+
 bool LeavesHistory(const EventRecord& r) { return (!r.Sticky || r.StickyAcknowledged) && !r.Deleted; }
 
 namespace {

@@ -32,6 +32,11 @@ bool LeavesHistory(const EventRecord& r);
 void PlaceFloatingDay(int& month, int& day, int& year, int occurrence, int weekday, int yearlyMonth);
 void PlaceFloatingDay(cal::CalendarDate& date, int occurrence, int weekday, int yearlyMonth);
 
+// The first date of a floating rule, starting from a date: the rule's day in
+// that date's month, or, for a once-a-year rule, in its month of this year (of
+// next year once that month has passed).
+cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarDate& from);
+
 void NthWeekdayRolling(int& month, int& day, int& year, int occurrence, int weekday);
 void NthWeekdayYearly(int& month, int& day, int& year, int occurrence, int weekday);
 void LastWeekdayOfMonth(int month, int& day, int year, int weekday);

@@ -53,7 +53,7 @@ TEST(Frequency, ReadsFixedAndFloatingTexts) {
   };
   for (const Case& c : cases) {
     Frequency f;
-    ASSERT_EQ(ParseFrequencyText(c.text, f), c.ok) << c.text;
+    ASSERT_EQ(ParseFrequencyText(c.text, f) != FrequencyReading::Invalid, c.ok) << c.text;
     if (!c.ok) continue;
     EXPECT_EQ(f.Code, c.code) << c.text;
     EXPECT_EQ(f.EveryN, c.everyN) << c.text;
@@ -67,13 +67,28 @@ TEST(Frequency, ReadsFixedAndFloatingTexts) {
   }
 }
 
+TEST(Frequency, SaysWhichReadingItTook) {
+  // Fixed codes are read first and case-sensitively; everything else is a floating day.
+  const std::pair<const char*, FrequencyReading> cases[] = {
+      {"2SA", FrequencyReading::Fixed},    {"2Sa", FrequencyReading::Floating},
+      {"2sa", FrequencyReading::Floating}, {"S", FrequencyReading::Fixed},
+      {"m", FrequencyReading::Invalid},    {"LDa+", FrequencyReading::Floating},
+      {"3QW+", FrequencyReading::Fixed},   {"1MoSep", FrequencyReading::Floating},
+      {"2SAx", FrequencyReading::Invalid},
+  };
+  for (const auto& [text, reading] : cases) {
+    Frequency f;
+    EXPECT_EQ(ParseFrequencyText(text, f), reading) << text;
+  }
+}
+
 TEST(Frequency, WritesTheCanonicalText) {
-  const char* texts[][2] = {{"1M", "M"}, {"3W", "3W"}, {"12QW", "12QW"}, {"LFrQ", "LFrQ"},
-                            {"1mosep", "1MoSep"}, {"lda", "LDa"}, {"2tubm", "2TuBM"},
-                            {"3Bu+", "3Bu"}, {"S", "O"}, {"LBuSA", "LBuSA"}};
+  const char* texts[][2] = {{"1M", "M"},          {"3W", "3W"},      {"12QW", "12QW"},   {"LFrQ", "LFrQ"},
+                            {"1mosep", "1MoSep"}, {"lda", "LDa"},    {"2tubm", "2TuBM"}, {"3Bu+", "3Bu"},
+                            {"S", "O"},           {"LBuSA", "LBuSA"}};
   for (auto& t : texts) {
     Frequency f;
-    ASSERT_TRUE(ParseFrequencyText(t[0], f)) << t[0];
+    ASSERT_NE(ParseFrequencyText(t[0], f), FrequencyReading::Invalid) << t[0];
     EventRecord r;
     ApplyFrequency(r, f);
     EXPECT_EQ(FormatFrequencyText(r), t[1]) << t[0];

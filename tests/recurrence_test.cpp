@@ -16,7 +16,7 @@ namespace {
 EventRecord Make(const char* freq, CalendarDate due, bool sticky = false) {
   EventRecord r;
   ev::Frequency f;
-  EXPECT_TRUE(ev::ParseFrequencyText(freq, f)) << freq;
+  EXPECT_NE(ev::ParseFrequencyText(freq, f), ev::FrequencyReading::Invalid) << freq;
   ev::ApplyFrequency(r, f);
   r.Sticky = r.Sticky || sticky;
   r.DueDate = r.StickyDate = due;
@@ -89,19 +89,17 @@ TEST_F(RecurrenceTest, FloatingDays) {
     CalendarDate expected;
   };
   const Case cases[] = {
-      {2, 1992, 5, 5, 0, {5, 29, 1992}},   // fifth Friday rolls on to May
-      {5, 1992, 0, 8, 0, {5, 29, 1992}},   // last business day
-      {2, 1992, 1, 8, 0, {2, 3, 1992}},    // first business day
-      {2, 1992, 3, 8, 0, {2, 5, 1992}},    // third business day
-      {2, 1992, 0, 9, 0, {2, 29, 1992}},   // last day
-      {2, 1993, 0, 9, 0, {2, 28, 1993}},
-      {3, 1992, 2, 2, 0, {3, 10, 1992}},   // second Tuesday
-      {1, 1992, 0, 5, 0, {1, 31, 1992}},   // last Friday
-      {9, 1993, 1, 1, 9, {9, 6, 1993}},    // first Monday of September
-      {2, 1993, 5, 1, 2, {2, 29, 2016}},   // fifth Monday of February: 2016
-      {12, 1992, 5, 4, 0, {12, 31, 1992}},
-      {11, 1992, 5, 3, 0, {12, 30, 1992}},  // rolls on to December
-      {12, 1993, 5, 1, 0, {1, 31, 1994}},   // and across the year end
+      {2, 1992, 5, 5, 0, {5, 29, 1992}},                                       // fifth Friday rolls on to May
+      {5, 1992, 0, 8, 0, {5, 29, 1992}},                                       // last business day
+      {2, 1992, 1, 8, 0, {2, 3, 1992}},                                        // first business day
+      {2, 1992, 3, 8, 0, {2, 5, 1992}},                                        // third business day
+      {2, 1992, 0, 9, 0, {2, 29, 1992}},                                       // last day
+      {2, 1993, 0, 9, 0, {2, 28, 1993}},   {3, 1992, 2, 2, 0, {3, 10, 1992}},  // second Tuesday
+      {1, 1992, 0, 5, 0, {1, 31, 1992}},                                       // last Friday
+      {9, 1993, 1, 1, 9, {9, 6, 1993}},                                        // first Monday of September
+      {2, 1993, 5, 1, 2, {2, 29, 2016}},  // fifth Monday of February: 2016
+      {12, 1992, 5, 4, 0, {12, 31, 1992}}, {11, 1992, 5, 3, 0, {12, 30, 1992}},  // rolls on to December
+      {12, 1993, 5, 1, 0, {1, 31, 1994}},                                        // and across the year end
   };
   for (const Case& c : cases) {
     int m = c.month, d = 17, y = c.year;
