@@ -2,6 +2,7 @@
 // of the run.
 #include "app/lorvet.hpp"
 
+#include "app/dialogs.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
@@ -97,6 +98,7 @@ int RunSequence(const std::string& commandTail) {
   tui::SaveScreenArea(1, 1, tui::ScreenCols, tui::ScreenRows);
   SelectTextMode();
 
+  RegisterDialogs();
   mainscreen::DrawMainScreen();
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
   mainscreen::SkipDenseSwitch = true;

@@ -36,8 +36,8 @@ extern bool EventSaved;
 // The search repeats the last search without its form.
 extern bool RepeatSearch;
 
-// The dialogs of other screens that the command loop opens. A command whose
-// dialog is not there does nothing.
+// The dialogs of other screens that the command loop opens, set at start-up in
+// one place. A command whose dialog is not there does nothing.
 struct DialogHooks {
   std::function<void(EventRecord*)> EventForm;  // none: add a new event
   std::function<void()> SearchEvents;

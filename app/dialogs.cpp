@@ -1,0 +1,14 @@
+// The dialogs the main screen's commands open, registered at start-up.
+#include "app/dialogs.hpp"
+
+#include "screens/mainscreen.hpp"
+
+namespace lv::app {
+
+void RegisterDialogs() {
+  mainscreen::DialogHooks& d = mainscreen::Dialogs;
+  d = {};
+  // Each dialog that exists is assigned here, and only here.
+}
+
+}  // namespace lv::app
