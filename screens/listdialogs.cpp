@@ -66,6 +66,7 @@ void ScreenListUI::ShowMessage(const std::string& message) {
       cell.ch = static_cast<std::uint8_t>(message[col - 1]);
     if (!(page.At(col, row) == cell)) page.At(col, row) = cell;
   }
+  FlushProgress();
 }
 
 bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLine, int column, int carets) {
@@ -175,8 +176,7 @@ void ScreenListUI::ShowSaveProgress(int saved) {
   if (SaveCountColumn <= 0) return;
   GotoXY(SaveCountColumn, WhereY());
   WriteText(text::IntToText(saved));
-  // Large files take a moment: let the count move on the terminal now and then.
-  if (saved % 2000 == 0) FlushScreen();
+  FlushProgress();
 }
 
 ScreenListUI& ScreenUI() {

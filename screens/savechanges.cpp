@@ -4,7 +4,6 @@
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/paths.hpp"
-#include "platform/terminal.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "screens/settings.hpp"
@@ -114,7 +113,7 @@ void SaveChanges() {
   WriteLine(evfile::SavedCountText(outcome.File.Saved));
   if (outcome.HistoryWasOpen) {
     WriteText(evfile::HistoryAddedText(outcome.HistoryAdded));
-    platform::WaitForInput(HistoryCountPauseMs);
+    PauseShown(HistoryCountPauseMs);
   }
   WriteLine();
   CloseSaveWindow();

@@ -2,7 +2,6 @@
 // and giving up the time slice waits for input for at most about 20 ms.
 #include "tui/multitasker.hpp"
 
-#include "platform/terminal.hpp"
 #include "tui/screen.hpp"
 
 namespace lv::tui {
@@ -25,9 +24,6 @@ void OpenMultitaskerApi() { MultitaskerConnected = MultitaskerPresent && Multita
 
 void CloseMultitaskerApi() { MultitaskerConnected = false; }
 
-void GiveUpTimeSlice() {
-  FlushScreen();
-  platform::WaitForInput(TimeSliceMs);
-}
+void GiveUpTimeSlice() { PauseShown(TimeSliceMs); }
 
 }  // namespace lv::tui

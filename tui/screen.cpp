@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/clock.hpp"
+#include "platform/terminal.hpp"
 #include "tui/cursor.hpp"
 #include "tui/mouse.hpp"
 
@@ -22,6 +24,8 @@ namespace {
 int g_mode = 3;
 int g_denseRows = 43;
 TextWindow g_window;
+// Steady-clock time of the last FlushScreen.
+std::int64_t g_lastFlushMs = 0;
 // Cursor inside the window; x may be WindowWidth + 1 after a write reached the last column
 // (the wrap waits for the next character).
 int g_cx = 1;
@@ -205,6 +209,16 @@ void FlushScreen() {
   view.row = g_window.y1 + g_cy - 1;
   platform::SetCursorView(view);
   platform::FlushScreen();
+  g_lastFlushMs = platform::SteadyMilliseconds();
+}
+
+void FlushProgress() {
+  if (platform::SteadyMilliseconds() - g_lastFlushMs >= ProgressIntervalMs) FlushScreen();
+}
+
+void PauseShown(int maxMs) {
+  FlushScreen();
+  platform::WaitForInput(maxMs);
 }
 
 }  // namespace lv::tui

@@ -85,5 +85,13 @@ void LeaveFullScreen();
 bool InFullScreen();
 // Shows the page on the terminal (done by every wait for input).
 void FlushScreen();
+// For a progress text that changes faster than anyone reads it: shows the page
+// when the last showing is older than ProgressIntervalMs, so the terminal keeps
+// up without being written for every step.
+inline constexpr int ProgressIntervalMs = 40;
+void FlushProgress();
+// Shows the page, then waits at most maxMs or until input arrives: a pause the
+// user sees.
+void PauseShown(int maxMs);
 
 }  // namespace lv::tui

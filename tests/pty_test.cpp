@@ -1,0 +1,168 @@
+// The real lorvet on a pseudo-terminal of 80 x 25: what reaches the terminal is
+// what users see. Keys go in as the bytes a terminal sends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/testutil.hpp"
+#include "tests/vtscreen.hpp"
+
+namespace lv::testing {
+namespace {
+
+constexpr int TimeoutMs = 20000;
+
+// MM/DD/YYYY of today plus n days, by the system's local calendar.
+std::string DateIn(int days) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  tm.tm_mday += days;
+  tm.tm_hour = 12;
+  std::mktime(&tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m/%d/%Y", &tm);
+  return buf;
+}
+
+class LorvetOnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The program runs from a copy beside its data, so its run file and help
+    // file are the test's own.
+    namespace fs = std::filesystem;
+    fs::copy_file(LORVET_PATH, dir_ / "lorvet");
+    fs::copy_file(LORVET_HELP_FILE, dir_ / "LORVETER.HLP");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  void Start() {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      if (chdir(dir_.Path().c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
+      // No date check, no once-per-day rule, no quick start.
+      setenv("LORVET", "/ND /NO /NQ", 1);
+      unsetenv("NO_COLOR");
+      unsetenv("LORVET_SHELL");
+      unsetenv("LORVET_CAPACITY");
+      execl("./lorvet", "lorvet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+
+  // Reads what the program writes until the condition holds on the screen model
+  // or the program has ended; false on time-out.
+  bool WaitUntil(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+      if (condition()) return true;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buf[4096];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) {
+          screen_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+          continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) return condition();
+      }
+    }
+    return condition();
+  }
+  bool WaitFor(const std::string& text) {
+    return WaitUntil([&] { return screen_.Shows(text); });
+  }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+
+  // The exit code once the program has ended, or -1.
+  int WaitForExit() {
+    int status = 0;
+    WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!WIFEXITED(status)) return -1;
+    pid_ = -1;
+    return WEXITSTATUS(status);
+  }
+
+  ScratchDir dir_;
+  VtScreen screen_{80, 25};
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
+  // A weekly event ten days overdue moves on by two weeks (two history
+  // records); the appointment is due today.
+  WriteFile(dir_ / "LORVETER.DAT", DateIn(-10) + " W 0 Gym\r\n" + DateIn(0) + " O 0 Dentist at four\r\n");
+  Start();
+
+  ASSERT_TRUE(WaitFor("Active Events")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("F3:Exit&Save")) << screen_.Dump();
+  EXPECT_FALSE(screen_.Shows("Gym"));  // not active today
+
+  Send("\x1bOP");  // F1
+  ASSERT_TRUE(WaitFor("need your attention today")) << screen_.Dump();
+  Send("\x1b");  // Esc
+  ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("need your attention today"); })) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+
+  Send("\x1b[20~");  // F9: expire the selected event
+  ASSERT_TRUE(WaitFor("There are no events currently active")) << screen_.Dump();
+
+  Send("\x1bOR");  // F3: save and leave
+  ASSERT_TRUE(WaitFor("1 event record saved to data file.")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("3 records added to history file.")) << screen_.Dump();
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_FALSE(screen_.AlternateScreen());
+  EXPECT_TRUE(screen_.Shows("End of run.")) << screen_.Dump();
+
+  const std::string saved = ReadFile(dir_ / "LORVETER.DAT");
+  EXPECT_NE(saved.find("Gym"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Dentist"), std::string::npos) << saved;
+  const std::string history = ReadFile(dir_ / "LORVETER.HST");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 3) << history;
+}
+
+TEST_F(LorvetOnTerminal, LoadingProgressReachesTheTerminal) {
+  std::string lines;
+  for (int i = 0; i < 25000; ++i)
+    lines += DateIn(30 + i % 300) + " M 0 Event number " + std::to_string(i) + "\r\n";
+  WriteFile(dir_ / "LORVETER.DAT", lines);
+  Start();
+  bool loading = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    loading = loading || screen_.Shows("Loading lorveter file");
+    return screen_.Shows("There are no events currently active");
+  })) << screen_.Dump();
+  EXPECT_TRUE(loading);
+  Send("\x1bOS");  // F4: leave without saving
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace lv::testing
