@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/testutil.hpp"
 #include "tests/toolkit_fixture.hpp"
 #include "tui/colors.hpp"
 #include "tui/keyboard.hpp"
@@ -64,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"O", 'O', {KeyEsc}, KeyEsc, 1}, KeysCase{"OC", 'O', {KeyTab, KeyEnter}, KeyEsc, 2},
         KeysCase{"UDC", 'C', {KeyPgUp}, KeyPgUp, 1}, KeysCase{"UDC", 'C', {KeyPgDn}, KeyPgDn, 2},
         KeysCase{"XYZ", 'Y', {'y'}, 'Y', 1}, KeysCase{"", 'O', {KeyEnter, KeyTab, KeyEsc}, KeyEsc, 0},
-        KeysCase{"YN", 'C', {KeyEnter, KeyTab, KeyEnter}, 'Y', 1}));
+        KeysCase{"YN", 'C', {KeyEnter, KeyTab, KeyEnter}, 'Y', 1}),
+    [](const ::testing::TestParamInfo<KeysCase>& info) {
+      return lv::testing::CaseName(
+          std::string(info.param.letters) + "_" + lv::testing::KeysName(info.param.keys), info.index);
+    });
 
 TEST_F(ButtonBarTest, StandardButtonsAndLabels) {
   ButtonBar bar("CDNOUYQ", 'O');
@@ -239,7 +244,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, ContinueAnyway,
                                            AnswerCase{{KeyUp, 'x', '\r', 'Y'}, true, "Y"},
                                            AnswerCase{{KeyAltX, KeyEsc}, false, "N"},
                                            AnswerCase{{KeyCtrlC}, false, "N"},
-                                           AnswerCase{{}, false, "N"}));  // end of input
+                                           AnswerCase{{}, false, "N"}),  // end of input
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) {
+                           return lv::testing::CaseName("Answer" + lv::testing::KeysName(info.param.keys),
+                                                        info.index);
+                         });
 
 TEST_F(ButtonBarTest, AnsweringNoEndsTheProgramWithExitCodeOne) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";

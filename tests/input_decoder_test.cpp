@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/input.hpp"
+#include "tests/testutil.hpp"
 
 namespace lv::platform {
 namespace {
@@ -147,7 +148,10 @@ const KeyCase kKeyCases[] = {
     {"keypad Enter app", "\x1bOM", 13},
 };
 
-INSTANTIATE_TEST_SUITE_P(Decoder, KeySequences, ::testing::ValuesIn(kKeyCases));
+INSTANTIATE_TEST_SUITE_P(Decoder, KeySequences, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           return lv::testing::CaseName(info.param.name, info.index);
+                         });
 
 TEST(InputDecoder, LoneEscWaitsForItsTimeout) {
   InputDecoder d;

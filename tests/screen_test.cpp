@@ -463,7 +463,10 @@ TEST_P(ScreenRowsTest, RowsFollowTheTerminalAtStartUp) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, ScreenRowsTest,
                          ::testing::Values(RowsCase{25, 25, 25}, RowsCase{42, 25, 25}, RowsCase{43, 43, 43},
-                                           RowsCase{49, 43, 43}, RowsCase{50, 50, 50}, RowsCase{70, 50, 50}));
+                                           RowsCase{49, 43, 43}, RowsCase{50, 50, 50}, RowsCase{70, 50, 50}),
+                         [](const ::testing::TestParamInfo<RowsCase>& info) {
+                           return "Terminal" + std::to_string(info.param.terminalRows) + "Rows";
+                         });
 
 TEST_F(ScreenTest, LineModeWritesGoToTheConsole) {
   platform::LeaveFullScreen();

@@ -224,8 +224,10 @@ TEST_P(SignalRestore, TheTerminalIsRestoredAndTheSignalEndsTheProcess) {
   EXPECT_NE(written.find('Q'), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE));
+INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 TEST(TerminalExit, ExitRestoresTheTerminal) {
   int fds[2];

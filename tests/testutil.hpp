@@ -1,11 +1,12 @@
 // Helpers for tests that work on real files: a scratch directory, file contents.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace lv::testing {
 
@@ -43,5 +44,28 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// A parameterised test's name from readable parts: letters and digits kept,
+// everything else an underscore, and the case's index last so names are unique.
+inline std::string CaseName(const std::string& readable, std::size_t index) {
+  std::string name;
+  for (const char c : readable)
+    name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  return name + "_" + std::to_string(index);
+}
+
+// Key codes as a name part: letters as themselves, other keys by their number.
+template <typename Keys>
+std::string KeysName(const Keys& keys) {
+  std::string name;
+  for (const auto k : keys) {
+    const int code = static_cast<int>(k);
+    name += (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')
+                ? std::string(1, static_cast<char>(code))
+                : "k" + std::to_string(code);
+    name += '_';
+  }
+  return name;
+}
 
 }  // namespace lv::testing
