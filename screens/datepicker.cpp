@@ -20,9 +20,12 @@ constexpr int MaxYear = 9999;
 constexpr int DayKeyBase = 30;
 
 const std::string kTop = "\xD6" + std::string(20, '\xC4') + "\xB7";
-constexpr const char* kHeading = "\xC7Su\xC2Mo\xC2Tu\xC2We\xC2Th\xC2" "Fr\xC2Sa\xB6";
+constexpr const char* kHeading =
+    "\xC7Su\xC2Mo\xC2Tu\xC2We\xC2Th\xC2"
+    "Fr\xC2Sa\xB6";
 constexpr const char* kCells = "\xBA  \xB3  \xB3  \xB3  \xB3  \xB3  \xB3  \xBA";
-constexpr const char* kSeparator = "\xC7\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xB6";
+constexpr const char* kSeparator =
+    "\xC7\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xB6";
 // Under the fifth week: the sixth has no Tuesday to Thursday cells.
 constexpr const char* kLastSeparator =
     "\xC7\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xC1\xC4\xC4\xC1\xC4\xC4\xC5\xC4\xC4\xC5\xC4\xC4\xB6";
@@ -81,7 +84,8 @@ void DrawCalendarDays(int month, int selected, int year, std::uint8_t fg, std::u
   tui::HideMouse();
   const int days = cal::DaysInMonth(month, year);
   for (int d = 1; d <= days; ++d) {
-    tui::SetMouseRegion(d, 3 * c - 1, 3 * c + 1, 2 * w + 1, 2 * w + 1, static_cast<tui::KeyCode>(d + DayKeyBase));
+    tui::SetMouseRegion(d, 3 * c - 1, 3 * c + 1, 2 * w + 1, 2 * w + 1,
+                        static_cast<tui::KeyCode>(d + DayKeyBase));
     if (d == selected)
       tui::SetReverseColor(bg, fg);
     else
@@ -226,14 +230,15 @@ void DatePickerKeyHook(tui::EntryForm& form, tui::KeyCode& key) {
   const std::string value = form.GetFieldText(0);
   cal::CalendarDate date;
   const bool held = !value.empty() && cal::ParseDateText(value, date);
-  if (!held) date = cal::CalendarDate{static_cast<std::uint8_t>(cal::TodayMonth()),
-                                      static_cast<std::uint8_t>(cal::TodayDay()),
-                                      static_cast<std::int16_t>(cal::TodayCentury() + cal::TodayYear2())};
+  if (!held)
+    date = cal::CalendarDate{static_cast<std::uint8_t>(cal::TodayMonth()),
+                             static_cast<std::uint8_t>(cal::TodayDay()),
+                             static_cast<std::int16_t>(cal::TodayCentury() + cal::TodayYear2())};
   const bool chosen = SelectDate(form, date.Month, date.Day, date.Year);
   if (!chosen && held) return;  // Esc keeps the date the field held
   // The form's date rules complete the text to MM/DD/YYYY.
-  form.SetFieldText(0, std::to_string(date.Month) + "/" + std::to_string(date.Day) + "/" +
-                           std::to_string(date.Year));
+  form.SetFieldText(
+      0, std::to_string(date.Month) + "/" + std::to_string(date.Day) + "/" + std::to_string(date.Year));
 }
 
 }  // namespace lv::datepicker

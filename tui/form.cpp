@@ -115,11 +115,8 @@ bool CompleteDateValue(std::string& value) {
   for (char& c : t)
     if (c == '-' || c == '.' || c == '/') c = ' ';
   const platform::LocalTime now = platform::Now();
-  const int words = text::WordCount(t);
-  if (words == 1)
-    t = std::to_string(now.month) + " " + t;
-  else if (words == 2)
-    t += " " + std::to_string(now.year % 100);
+  if (text::WordCount(t) == 1) t = std::to_string(now.month) + " " + t;
+  if (text::WordCount(t) == 2) t += " " + std::to_string(now.year % 100);
   if (text::WordCount(t) != 3) return false;
   const int m = WordNumber(text::GetWord(t, 1));
   const int d = WordNumber(text::GetWord(t, 2));
@@ -214,7 +211,8 @@ void EntryForm::Normalise(FormField& f) const {
 
 void EntryForm::AddFormField(int col, int row, int width, std::string_view value, std::uint16_t flags,
                              int labelCol, int labelRow, std::string_view label, int messageCol,
-                             int messageRow, std::string_view defaultMessage, FieldCheck check, FormHelp help) {
+                             int messageRow, std::string_view defaultMessage, FieldCheck check,
+                             FormHelp help) {
   if (added_ >= count_) return;
   FormField& f = fields_[static_cast<std::size_t>(added_++)];
   f.col = std::clamp(col, 1, 255);
@@ -701,31 +699,36 @@ void EntryForm::FieldBackspace() {
 }
 
 void EntryForm::FieldCursorLeft() {
-  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify)) return;
+  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify))
+    return;
   if (cursorPos_ > 1) --cursorPos_;
   PlaceCursor();
 }
 
 void EntryForm::FieldCursorRight() {
-  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify)) return;
+  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify))
+    return;
   cursorPos_ = std::min({cursorPos_ + 1, static_cast<int>(current_->value.size()) + 1, current_->width + 1});
   PlaceCursor();
 }
 
 void EntryForm::FieldHome() {
-  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify)) return;
+  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify))
+    return;
   cursorPos_ = 1;
   PlaceCursor();
 }
 
 void EntryForm::FieldEnd() {
-  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify)) return;
+  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify))
+    return;
   cursorPos_ = std::min(static_cast<int>(current_->value.size()) + 1, current_->width + 1);
   PlaceCursor();
 }
 
 void EntryForm::FieldDeleteChar() {
-  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify)) return;
+  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify))
+    return;
   FormField& f = *current_;
   if (cursorPos_ >= 1 && cursorPos_ <= static_cast<int>(f.value.size())) {
     f.value.erase(static_cast<std::size_t>(cursorPos_ - 1), 1);
@@ -734,7 +737,8 @@ void EntryForm::FieldDeleteChar() {
 }
 
 void EntryForm::FieldDeleteToEnd() {
-  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify)) return;
+  if (current_ == nullptr || Type(*current_) == FieldCheckBox || (current_->flags & FieldRightJustify))
+    return;
   FormField& f = *current_;
   if (cursorPos_ >= 1 && cursorPos_ <= static_cast<int>(f.value.size())) {
     f.value.erase(static_cast<std::size_t>(cursorPos_ - 1));
@@ -820,7 +824,8 @@ void EntryForm::StepFieldValue(KeyCode key) {
       FormBeep();
       return;
     }
-    int m = std::stoi(value.substr(0, 2)), d = std::stoi(value.substr(3, 2)), y = std::stoi(value.substr(6, 4));
+    int m = std::stoi(value.substr(0, 2)), d = std::stoi(value.substr(3, 2)),
+        y = std::stoi(value.substr(6, 4));
     if (key == '+') FormNextDay(m, d, y);
     if (key == '-') FormPreviousDay(m, d, y);
     if (y < MinYear || y > MaxYear) {
@@ -841,8 +846,8 @@ void EntryForm::StepFieldValue(KeyCode key) {
   }
   f.value = value;
   Normalise(f);
-  cursorPos_ = (f.flags & FieldRightJustify) ? f.width
-                                              : std::min(static_cast<int>(f.value.size()) + 1, f.width + 1);
+  cursorPos_ =
+      (f.flags & FieldRightJustify) ? f.width : std::min(static_cast<int>(f.value.size()) + 1, f.width + 1);
   RedrawValue();
 }
 
