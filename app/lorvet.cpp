@@ -14,7 +14,9 @@
 #include "platform/terminal.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
+#include "screens/print.hpp"
 #include "screens/settingsview.hpp"
+#include "screens/shell.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
 #include "tui/prompt.hpp"
@@ -47,10 +49,16 @@ void SelectTextMode() {
 
 // The screens read the settings through their own view of them.
 void LinkScreenSettings() {
-  screens::Settings = screens::SettingsView{&Settings.VgaMode,    &Settings.UseHistory, &Settings.ConfirmExpire,
-                                            &Settings.SolidTitle, &Settings.AutoSave,   &Settings.Backup,
-                                            &Settings.SepHist,    &QuickModeActive,     &Settings.EventFileName,
-                                            ProgramTitle};
+  screens::Settings = screens::SettingsView{
+      &Settings.VgaMode,       &Settings.UseHistory, &Settings.ConfirmExpire, &Settings.SolidTitle,
+      &Settings.AutoSave,      &Settings.Backup,     &Settings.SepHist,       &QuickModeActive,
+      &Settings.EventFileName, ProgramTitle};
+}
+
+// The dialogs the main screen's command loop opens.
+void LinkDialogs() {
+  mainscreen::Dialogs.DosShell = shell::DosShell;
+  mainscreen::Dialogs.PrintEvents = print::PrintEvents;
 }
 
 // One event file from loading to the end of its main screen.
@@ -107,6 +115,7 @@ int RunSequence(const std::string& commandTail) {
   SelectTextMode();
 
   LinkScreenSettings();
+  LinkDialogs();
   mainscreen::DrawMainScreen();
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
   mainscreen::SkipDenseSwitch = true;
