@@ -49,10 +49,10 @@ void SelectTextMode() {
 
 // The screens read the settings through their own view of them.
 void LinkScreenSettings() {
-  screens::Settings = screens::SettingsView{
-      &Settings.VgaMode,       &Settings.UseHistory, &Settings.ConfirmExpire, &Settings.SolidTitle,
-      &Settings.AutoSave,      &Settings.Backup,     &Settings.SepHist,       &QuickModeActive,
-      &Settings.EventFileName, ProgramTitle};
+  screens::Settings = screens::SettingsView{&Settings.VgaMode,    &Settings.UseHistory, &Settings.ConfirmExpire,
+                                            &Settings.SolidTitle, &Settings.AutoSave,   &Settings.Backup,
+                                            &Settings.SepHist,    &QuickModeActive,     &Settings.EventFileName,
+                                            ProgramTitle};
 }
 
 // The dialogs the main screen's command loop opens.
