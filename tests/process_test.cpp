@@ -98,7 +98,10 @@ TEST(Process, TheChildStartsCleanAndGetsOurEnvironmentWithTheMarker) {
       MakeScript(dir / "probe",
                  "#!/bin/sh\n"
                  // Signals 32 and 33 belong to the C library, which keeps them.
-                 "grep -E '^Sig(Blk|Ign):' /proc/$$/status | cut -c1-8,17-24 > " +
+                 "for f in SigBlk SigIgn; do\n"
+                 "  v=$(grep \"^$f:\" /proc/$$/status | cut -f2)\n"
+                 "  echo \"$f $(( 0x$v & 0x7fffffff ))\"\n"
+                 "done > " +
                      out +
                      "\n"
                      "if [ -e /proc/$$/fd/7 ]; then echo leaked; else echo closed; fi >> " +
@@ -118,8 +121,8 @@ TEST(Process, TheChildStartsCleanAndGetsOurEnvironmentWithTheMarker) {
 
   ASSERT_EQ(err, 0);
   EXPECT_EQ(ReadFile(out),
-            "SigBlk:\t00000000\n"
-            "SigIgn:\t00000000\n"
+            "SigBlk 0\n"
+            "SigIgn 0\n"
             "closed\n"
             "mark=1 path=set\n");
 }
