@@ -152,24 +152,22 @@ PrinterEnd PrinterFinish(std::int64_t deadlineMs) {
     g.inputClosed = true;
     g.lastProgress = PrinterClock();
   }
-  for (;;) {
+  // At most 1 ms a round, as many rounds as the deadline allows: a test clock that stands
+  // still cannot keep us here.
+  const std::int64_t rounds = std::max<std::int64_t>(0, deadlineMs - PrinterClock());
+  for (std::int64_t round = 0;; ++round) {
     ChildEnd end;
     if (ChildHasEnded(g.pid, end)) {
       g.pid = -1;
-      if (end.Success()) {
-        g.inputClosed = false;
-        return PrinterEnd::Done;
-      }
-      g.commandEnded = true;
       g.inputClosed = false;
+      if (end.Success()) return PrinterEnd::Done;
+      g.commandEnded = true;
       return PrinterEnd::Failed;
     }
     const std::int64_t now = PrinterClock();
     if (now - g.lastProgress >= PrinterTimeoutMs) return PrinterEnd::Failed;
-    if (now >= deadlineMs) return PrinterEnd::Waiting;
+    if (now >= deadlineMs || round >= rounds) return PrinterEnd::Waiting;
     usleep(1000);
-    // A test clock may stand still: real time bounds the wait as well.
-    if (--deadlineMs <= now) return PrinterEnd::Waiting;
   }
 }
 
