@@ -2,6 +2,8 @@
 #include "app/dialogs.hpp"
 
 #include "screens/mainscreen.hpp"
+#include "screens/print.hpp"
+#include "screens/shell.hpp"
 
 namespace lv::app {
 
@@ -9,6 +11,8 @@ void RegisterDialogs() {
   mainscreen::DialogHooks& d = mainscreen::Dialogs;
   d = {};
   // Each dialog that exists is assigned here, and only here.
+  d.PrintEvents = print::PrintEvents;
+  d.DosShell = shell::DosShell;
 }
 
 }  // namespace lv::app

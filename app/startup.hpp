@@ -6,6 +6,7 @@
 
 #include "core/calendar.hpp"
 #include "screens/settings.hpp"
+#include "screens/shell.hpp"
 
 namespace lv::app {
 
@@ -18,9 +19,7 @@ enum ExitCode : int {
   ExitInShell = 99,  // started from the command shell of a running lorvet
 };
 
-// The environment variable that marks a command shell started by lorvet; it
-// holds that lorvet's process id.
-inline constexpr const char* ShellMarkerVariable = "LORVET_SHELL";
+using shell::ShellMarkerVariable;
 
 // Full name of the run file, fixed at start-up and touched at the end of the run.
 extern std::string RunFileName;

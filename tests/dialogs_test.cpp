@@ -42,9 +42,9 @@ std::vector<Route> Routes() {
            &DialogHooks::EventForm),
       Make("search", {KeyF8, 'S', 's', 12, KeyAltS}, false, &DialogHooks::SearchEvents),
       Make("category display", {KeyAltF2, 'C', 'c'}, false, &DialogHooks::SelectCategoryDisplay),
-      Make("printing", {KeyAltP}, false, &DialogHooks::PrintEvents),
+      Make("printing", {KeyAltP}, true, &DialogHooks::PrintEvents),
       Make("file selection", {KeyAltF}, false, &DialogHooks::NewFileDialog),
-      Make("command shell", {KeyF7}, false, &DialogHooks::DosShell),
+      Make("command shell", {KeyF7}, true, &DialogHooks::DosShell),
       Make("options", {KeyAltO}, false, &DialogHooks::OptionsDialog),
   };
 }

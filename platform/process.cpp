@@ -1,0 +1,201 @@
+// Child programs through posix_spawn: default signals, empty mask, nothing inherited but
+// the standard descriptors, and the terminal's foreground taken back after an
+// interactive one.
+#include "platform/process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+extern char** environ;
+
+namespace lv::platform {
+
+namespace {
+
+std::vector<char*> Pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (const std::string& t : texts) out.push_back(const_cast<char*>(t.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
+// Both posix_spawn objects, released on every way out.
+struct SpawnSetup {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+};
+
+// Takes the foreground for our process group; SIGTTOU is blocked because until this
+// succeeds we are a background process of the terminal.
+void TakeTerminalForeground() {
+  if (!isatty(STDIN_FILENO)) return;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(STDIN_FILENO, getpgrp());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+int SpawnProgram(const std::string& path, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& env, const SpawnOptions& options, pid_t& pid) {
+  pid = -1;
+  if (path.empty()) return ENOENT;
+  SpawnSetup s;
+  sigset_t defaults, empty;
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  sigemptyset(&empty);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  posix_spawnattr_setsigdefault(&s.attr, &defaults);
+  posix_spawnattr_setsigmask(&s.attr, &empty);
+  if (options.ownProcessGroup) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&s.attr, 0);
+  }
+  posix_spawnattr_setflags(&s.attr, flags);
+  if (options.stdinFd >= 0 && options.stdinFd != STDIN_FILENO)
+    posix_spawn_file_actions_adddup2(&s.actions, options.stdinFd, STDIN_FILENO);
+  if (options.quietOutput) {
+    posix_spawn_file_actions_addopen(&s.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&s.actions, STDOUT_FILENO, STDERR_FILENO);
+  }
+  // Whatever was opened without close-on-exec (a lock above all) stays ours.
+  posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> envp = Pointers(env);
+  const int err = posix_spawn(&pid, path.c_str(), &s.actions, &s.attr, args.data(), envp.data());
+  if (err != 0) pid = -1;
+  return err;
+}
+
+ChildEnd DecodeWaitStatus(int status) {
+  ChildEnd end;
+  if (WIFEXITED(status)) {
+    end.exited = true;
+    end.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+  }
+  return end;
+}
+
+bool ChildHasEnded(pid_t pid, ChildEnd& end) {
+  if (pid <= 0) return true;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  // A child that cannot be waited for any more (ECHILD) has ended as far as we can tell.
+  end = r == pid ? DecodeWaitStatus(status) : ChildEnd{};
+  return true;
+}
+
+void KillChild(pid_t pid, bool processGroup) {
+  if (pid <= 0) return;
+  kill(processGroup ? -pid : pid, SIGKILL);
+  if (processGroup) kill(pid, SIGKILL);  // in case it had not reached its group yet
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
+  std::vector<std::string> env;
+  const std::string prefix = name + "=";
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    if (entry.compare(0, prefix.size(), prefix) != 0) env.push_back(entry);
+  }
+  env.push_back(prefix + value);
+  return env;
+}
+
+int ProcessId() { return static_cast<int>(getpid()); }
+
+int RunInteractive(const std::string& path, const std::vector<std::string>& env) {
+  // What we wrote must be on the terminal before the program writes there.
+  std::fflush(nullptr);
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+
+  pid_t pid = -1;
+  const int err = SpawnProgram(path, {path}, env, SpawnOptions{}, pid);
+  if (err == 0) {
+    int status = 0;
+    for (;;) {
+      const pid_t r = waitpid(pid, &status, WUNTRACED);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (!WIFSTOPPED(status)) break;
+      // Nobody else could ever continue it: a stopped shell would hang us. One stopped for
+      // using the terminal from the background gets the terminal's foreground first.
+      const int sig = WSTOPSIG(status);
+      if ((sig == SIGTTIN || sig == SIGTTOU) && isatty(STDIN_FILENO)) {
+        sigset_t block, old;
+        sigemptyset(&block);
+        sigaddset(&block, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &block, &old);
+        tcsetpgrp(STDIN_FILENO, getpgid(pid));
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+      }
+      kill(pid, SIGCONT);
+    }
+  }
+
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  TakeTerminalForeground();
+  return err;
+}
+
+int ExecErrorCode(int err) {
+  switch (err) {
+    case 0:
+      return 0;
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return 2;
+    case ENOMEM:
+    case EAGAIN:
+      return 8;
+    case E2BIG:
+      return 10;
+    case ENOEXEC:
+      return 11;
+    default:
+      return 5;
+  }
+}
+
+}  // namespace lv::platform
