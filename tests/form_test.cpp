@@ -818,18 +818,6 @@ TEST_F(FormTest, AFormWithoutFieldsIsCancelled) {
 }
 
 TEST_F(FormTest, DateHelpers) {
-  int m = 12, d = 31, y = 1999;
-  FormNextDay(m, d, y);
-  EXPECT_EQ(std::vector<int>({m, d, y}), std::vector<int>({1, 1, 2000}));
-  FormPreviousDay(m, d, y);
-  FormPreviousDay(m, d, y);
-  EXPECT_EQ(std::vector<int>({m, d, y}), std::vector<int>({12, 30, 1999}));
-  m = 3, d = 1, y = 1900;
-  FormPreviousDay(m, d, y);
-  EXPECT_EQ(d, 28) << "1900 is no leap year";
-  m = 3, d = 1, y = 2000;
-  FormPreviousDay(m, d, y);
-  EXPECT_EQ(d, 29);
   EXPECT_EQ(NextWeekdayDate("MON"), "01/22/2024") << "always after today";
   EXPECT_EQ(NextWeekdayDate("TUE"), "01/16/2024");
   std::string v = "  7 4  ";

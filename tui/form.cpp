@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/calendar.hpp"
+#include "core/recurrence.hpp"
 #include "platform/clock.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
@@ -31,25 +33,9 @@ const char* const kWeekdays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 bool IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// The calendar rules dates in forms need (the toolkit sits below the calendar module).
-bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int MonthLength(int m, int y) {
-  static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12) return 31;
-  return m == 2 && LeapYear(y) ? 29 : kDays[m];
+std::string DateString(int m, int d, int y) {
+  return cal::ZeroPad(m, 2) + "/" + cal::ZeroPad(d, 2) + "/" + cal::ZeroPad(y, 4);
 }
-// 0 = Sunday.
-int WeekdayIndex(int m, int d, int y) {
-  static constexpr int kOffsets[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return (y + y / 4 - y / 100 + y / 400 + kOffsets[m - 1] + d) % 7;
-}
-std::string Pad0(int v, int width) {
-  std::string s = std::to_string(v);
-  if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
-  return s;
-}
-std::string DateString(int m, int d, int y) { return Pad0(m, 2) + "/" + Pad0(d, 2) + "/" + Pad0(y, 4); }
 
 // A word of at most nine digits as a number; -1 for anything else.
 int WordNumber(const std::string& w) {
@@ -66,7 +52,7 @@ bool IsCompleteDate(std::string_view s) {
   const int m = std::stoi(std::string(s.substr(0, 2)));
   const int d = std::stoi(std::string(s.substr(3, 2)));
   const int y = std::stoi(std::string(s.substr(6, 4)));
-  return m >= 1 && m <= 12 && y >= MinYear && d >= 1 && d <= MonthLength(m, y);
+  return m >= 1 && m <= 12 && y >= MinYear && d >= 1 && d <= cal::DaysInMonth(m, y);
 }
 
 // Puts a field's screen cells back after something was written over them.
@@ -78,32 +64,12 @@ bool Overlaps(int col, int row, int length, const FormField& f) {
 
 }  // namespace
 
-void FormNextDay(int& month, int& day, int& year) {
-  if (++day > MonthLength(month, year)) {
-    day = 1;
-    if (++month > 12) {
-      month = 1;
-      ++year;
-    }
-  }
-}
-
-void FormPreviousDay(int& month, int& day, int& year) {
-  if (--day < 1) {
-    if (--month < 1) {
-      month = 12;
-      --year;
-    }
-    day = MonthLength(month, year);
-  }
-}
-
 std::string NextWeekdayDate(std::string_view weekday) {
   const platform::LocalTime now = platform::Now();
   int m = now.month, d = now.day, y = now.year;
   for (int i = 0; i < 7; ++i) {
-    FormNextDay(m, d, y);
-    if (weekday == kWeekdays[WeekdayIndex(m, d, y)]) return DateString(m, d, y);
+    rec::NextDay(m, d, y);
+    if (weekday == kWeekdays[cal::WeekdayOf(m, d, y) - 1]) return DateString(m, d, y);
   }
   return {};
 }
@@ -123,7 +89,7 @@ bool CompleteDateValue(std::string& value) {
   int y = WordNumber(text::GetWord(t, 3));
   if (m < 1 || m > 12 || d < 1 || d > 31 || y < 0) return false;
   if (y < 100) y += now.year - now.year % 100;
-  if (y < MinYear || y > MaxYear || d > MonthLength(m, y)) return false;
+  if (y < MinYear || y > MaxYear || d > cal::DaysInMonth(m, y)) return false;
   value = DateString(m, d, y);
   return true;
 }
@@ -826,8 +792,8 @@ void EntryForm::StepFieldValue(KeyCode key) {
     }
     int m = std::stoi(value.substr(0, 2)), d = std::stoi(value.substr(3, 2)),
         y = std::stoi(value.substr(6, 4));
-    if (key == '+') FormNextDay(m, d, y);
-    if (key == '-') FormPreviousDay(m, d, y);
+    if (key == '+') rec::NextDay(m, d, y);
+    if (key == '-') rec::PreviousDay(m, d, y);
     if (y < MinYear || y > MaxYear) {
       FormBeep();
       return;

@@ -194,9 +194,6 @@ void WriteFieldText(std::string_view text);
 // The help box of forms and fields that have none of their own.
 void FormNoHelp();
 
-// One calendar day forward or back, across month and year ends.
-void FormNextDay(int& month, int& day, int& year);
-void FormPreviousDay(int& month, int& day, int& year);
 // The first date after today whose weekday starts with these three (upper-case) letters.
 std::string NextWeekdayDate(std::string_view weekday);
 // The completion rules of date fields on a text: true and MM/DD/YYYY in the text, or false
