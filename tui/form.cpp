@@ -105,21 +105,7 @@ void WriteFieldText(std::string_view text) {
   PopCursor();
 }
 
-void FormNoHelp() {
-  PushColor();
-  HideMouse();
-  PushCursor();
-  HideCursor();
-  SetAlertColor(WHITE, RED);
-  OpenWindow(25, 8, 55, 16, "Help");
-  NewLine();
-  WriteText(text::CenterText("Sorry, no help available", WindowWidth - 1));
-  PromptOk();
-  CloseWindow();
-  ShowMouse();
-  PopCursor();
-  PopColor();
-}
+void FormNoHelp() { NoHelpBox(25, 55); }
 
 EntryForm::EntryForm(int fieldCount, std::uint16_t options, FormHelp help, std::uint8_t fg, std::uint8_t bg)
     : textAttr_(TextAttr),

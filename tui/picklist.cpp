@@ -52,21 +52,7 @@ std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr
 
 void SetPickScrollDelay(std::function<void(int ms)> delay) { ScrollDelay() = std::move(delay); }
 
-void PickListNoHelp() {
-  PushColor();
-  HideMouse();
-  PushCursor();
-  HideCursor();
-  SetAlertColor(WHITE, RED);
-  OpenWindow(22, 8, 53, 16, "Help");
-  NewLine();
-  WriteText(text::CenterText("Sorry, no help available", WindowWidth - 1));
-  PromptOk();
-  CloseWindow();
-  ShowMouse();
-  PopCursor();
-  PopColor();
-}
+void PickListNoHelp() { NoHelpBox(22, 53); }
 
 PickList::PickList(int left, int top, int right, int bottom, std::string_view title, HelpProc help)
     : help_(help ? std::move(help) : HelpProc(PickListNoHelp)) {
@@ -152,7 +138,6 @@ void PickList::LayOut() {
   }
   layoutNeeded_ = false;
 }
-
 
 void PickList::FillPickPage() {
   linesOnPage_ = std::min(pageSize_, ItemCount() - top_);
@@ -240,7 +225,8 @@ void PickList::DrawPickList() {
 
   if (ItemCount() > pageSize_) {
     SetNormalColor(WHITE, BLUE);
-    tui::PutInWindow(listLeft_, pageSize_ + 1, std::string(static_cast<std::size_t>(itemWidth_), kSingleLine));
+    tui::PutInWindow(listLeft_, pageSize_ + 1,
+                     std::string(static_cast<std::size_t>(itemWidth_), kSingleLine));
     SetHighColor(YELLOW, BLUE);
     const std::string_view mark = top_ + linesOnPage_ >= ItemCount() ? "[End of List]" : "[More...]";
     tui::PutInWindow(listRight_ - static_cast<int>(mark.size()), pageSize_ + 1, mark);

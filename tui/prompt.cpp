@@ -5,9 +5,13 @@
 #include <cstdlib>
 
 #include "platform/terminal.hpp"
+#include "text/text.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
+#include "tui/cursor.hpp"
+#include "tui/mouse.hpp"
 #include "tui/screen.hpp"
+#include "tui/window.hpp"
 
 namespace lv::tui {
 
@@ -29,6 +33,22 @@ void PromptOkCancel() {
   Beep();
   ButtonBar bar("OC", 'O');
   bar.RunButtonBar();
+}
+
+void NoHelpBox(int x1, int x2) {
+  PushColor();
+  HideMouse();
+  PushCursor();
+  HideCursor();
+  SetAlertColor(WHITE, RED);
+  OpenWindow(x1, 8, x2, 16, "Help");
+  NewLine();
+  WriteText(text::CenterText("Sorry, no help available", WindowWidth - 1));
+  PromptOk();
+  CloseWindow();
+  ShowMouse();
+  PopCursor();
+  PopColor();
 }
 
 void ShowMessageLine(std::string_view text) {

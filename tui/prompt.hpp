@@ -17,6 +17,9 @@ void PromptYesNo(int n);  // YES NO (n = 2) or YES NO CANCEL (n = 3), with a bee
 void PromptOkCancel();    // OK CANCEL, with a beep
 
 // Row ScreenRows - 3 in the BLANK colours; an empty text clears it.
+// The built-in "Sorry, no help available" box between columns x1 and x2, with OK.
+void NoHelpBox(int x1, int x2);
+
 void ShowMessageLine(std::string_view text);
 // Nothing when the sound is off; else the terminal bell.
 void Beep();
