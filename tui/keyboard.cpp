@@ -64,6 +64,22 @@ void TranslateClick(int button) {
   InputEvent = InputNone;
 }
 
+// A held button repeats only what moves through a list or a page: arrows, page zones and
+// the words and buttons that stand for them. Any other command acts once per press.
+bool RepeatsWhileHeld(KeyCode key) {
+  switch (key) {
+    case KeyUp:
+    case KeyDown:
+    case KeyPgUp:
+    case KeyPgDn:
+    case KeyLeft:
+    case KeyRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void InitKeyboard() { g_pendingScan = 0; }
@@ -84,7 +100,7 @@ std::uint8_t ReadRawKey() {
   return key;
 }
 
-void GetKey() {
+void GetKey(bool wheel) {
   LastKey = 0;
   int button = 0;
   FlushScreen();
@@ -100,17 +116,29 @@ void GetKey() {
   } else if (KeyWaiting()) {
     InputEvent = InputKey;
   }
+  bool repeat = false;
   if (InputEvent == InputNone && (Mouse.buttons & 1)) {
     const std::int32_t now = platform::TicksSinceMidnight();
     if (now > Mouse.repeatDeadline) {
       InputEvent = InputClick;
       button = 1;
+      repeat = true;
       Mouse.repeatDeadline = now;  // from here on, one repeat per tick
     }
   }
-
-  if (InputEvent == InputClick) {
+  // A wheel notch is three Up or Down keys where the caller scrolls with it; elsewhere
+  // the notches are dropped.
+  if (Mouse.wheelLines != 0 && !wheel) Mouse.wheelLines = 0;
+  if (InputEvent == InputNone && Mouse.wheelLines != 0) {
+    InputEvent = InputKey;
+    LastKey = Mouse.wheelLines < 0 ? KeyUp : KeyDown;
+    Mouse.wheelLines += Mouse.wheelLines < 0 ? 1 : -1;
+  } else if (InputEvent == InputClick) {
     TranslateClick(button);
+    if (repeat && InputEvent != InputNone && !RepeatsWhileHeld(LastKey)) {
+      LastKey = 0;
+      InputEvent = InputNone;
+    }
   } else if (InputEvent == InputKey) {
     LastKey = ReadRawKey();
     if (LastKey == 0) LastKey = static_cast<KeyCode>(ReadRawKey() + 128);
