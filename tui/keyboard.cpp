@@ -105,7 +105,8 @@ void GetKey(bool wheel) {
   int button = 0;
   FlushScreen();
   platform::PumpInput(0);
-  PollMouseReport();
+  // The lines of a notch go out before the next report is applied (it may be another notch).
+  if (Mouse.wheelLines == 0 || !wheel) PollMouseReport();
 
   InputEvent = InputNone;
   if (TakeClick()) {
