@@ -621,5 +621,18 @@ TEST_F(HelpTest, ReadingStopsAtTheLimits) {
   EXPECT_EQ(before.lines, (std::vector<std::string>{"", "No help found on topic \"before\""}));
 }
 
+// The list opens where Enter does something: on the topic shown, else the first topic.
+TEST(HelpTopicList, OpensOnTheTopicShownOrTheFirstTopicLine) {
+  const std::vector<HelpTopicEntry> entries = {
+      {"General", true}, {"MAIN The main screen", false}, {"Sub", true}, {"Keys Keys of the list", false}};
+  const struct {
+    const char* topic;
+    int start;
+  } cases[] = {{"MAIN", 2}, {"keys", 4}, {"Unknown", 2}, {"General", 2}, {"", 2}};
+  for (const auto& c : cases) EXPECT_EQ(TopicListStart(entries, c.topic), c.start) << c.topic;
+  EXPECT_EQ(TopicListStart({{"Only", true}}, "MAIN"), 1) << "nothing to choose";
+  EXPECT_EQ(TopicListStart({}, "MAIN"), 1);
+}
+
 }  // namespace
 }  // namespace lv::help

@@ -200,8 +200,8 @@ TEST_F(KeyboardTest, AHeldPressRepeatsOnlyNavigation) {
     KeyCode key;
     bool repeats;
   };
-  const Case cases[] = {{KeyF9, false},  {KeyAltF9, false}, {KeyF2, false},    {KeyEnter, false},
-                        {KeyHome, false}, {KeyUp, true},     {KeyDown, true},   {KeyPgUp, true},
+  const Case cases[] = {{KeyF9, false},   {KeyAltF9, false}, {KeyF2, false},  {KeyEnter, false},
+                        {KeyHome, false}, {KeyUp, true},     {KeyDown, true}, {KeyPgUp, true},
                         {KeyPgDn, true},  {KeyLeft, true},   {KeyRight, true}};
   for (const Case& c : cases) {
     ClearMouseRegions();

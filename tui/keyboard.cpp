@@ -108,12 +108,20 @@ void GetKey(bool wheel) {
   // The lines of a notch go out before the next report is applied (it may be another notch).
   if (Mouse.wheelLines == 0 || !wheel) PollMouseReport();
 
+  // A wheel notch is three Up or Down keys where the caller scrolls with it, ahead of
+  // keys typed after it; elsewhere the notches are dropped.
+  if (!wheel) Mouse.wheelLines = 0;
+  bool wheelKey = false;
+
   InputEvent = InputNone;
   if (TakeClick()) {
     InputEvent = InputClick;
     if (Mouse.buttons & 2) button = 2;
     if (Mouse.buttons & 1) button = 1;
     Mouse.repeatDeadline = platform::TicksSinceMidnight() + 24;
+  } else if (Mouse.wheelLines != 0) {
+    InputEvent = InputKey;
+    wheelKey = true;
   } else if (KeyWaiting()) {
     InputEvent = InputKey;
   }
@@ -127,19 +135,16 @@ void GetKey(bool wheel) {
       Mouse.repeatDeadline = now;  // from here on, one repeat per tick
     }
   }
-  // A wheel notch is three Up or Down keys where the caller scrolls with it; elsewhere
-  // the notches are dropped.
-  if (Mouse.wheelLines != 0 && !wheel) Mouse.wheelLines = 0;
-  if (InputEvent == InputNone && Mouse.wheelLines != 0) {
-    InputEvent = InputKey;
-    LastKey = Mouse.wheelLines < 0 ? KeyUp : KeyDown;
-    Mouse.wheelLines += Mouse.wheelLines < 0 ? 1 : -1;
-  } else if (InputEvent == InputClick) {
+
+  if (InputEvent == InputClick) {
     TranslateClick(button);
     if (repeat && InputEvent != InputNone && !RepeatsWhileHeld(LastKey)) {
       LastKey = 0;
       InputEvent = InputNone;
     }
+  } else if (wheelKey) {
+    LastKey = Mouse.wheelLines < 0 ? KeyUp : KeyDown;
+    Mouse.wheelLines += Mouse.wheelLines < 0 ? 1 : -1;
   } else if (InputEvent == InputKey) {
     LastKey = ReadRawKey();
     if (LastKey == 0) LastKey = static_cast<KeyCode>(ReadRawKey() + 128);
