@@ -43,9 +43,7 @@ TEST(File, SharingModesLockAgainstEachOther) {
 
 TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheText) {
   ScratchDir dir;
-  WriteFile(dir / "t.txt",
-            "one\r\ntwo\n\r\nthree\x1A"
-            "after\r\n");
+  WriteFile(dir / "t.txt", "one\r\ntwo\n\r\nthree\x1A" "after\r\n");
   File f;
   ASSERT_EQ(OpenFile("t.txt", f), FileStatus::Ok);
   LineReader r(f);
@@ -77,7 +75,7 @@ TEST(File, RewriteReplacesWholeOrNotAtAll) {
   }
   EXPECT_EQ(ReadFile(dir / "E.DAT"), "new\r\n");
   EXPECT_EQ(ReadFile(dir / "E.BAK"), "old\r\n");
-  struct stat st {};
+  struct stat st{};
   stat((dir / "E.DAT").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
@@ -100,7 +98,7 @@ TEST(File, RewriteFollowsSymbolicLinks) {
   w.WriteLine("new");
   ASSERT_EQ(w.Commit(), FileStatus::Ok);
   EXPECT_EQ(ReadFile(dir / "real/cal.dat"), "new\r\n");
-  struct stat st {};
+  struct stat st{};
   ASSERT_EQ(lstat((dir / "link.dat").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

@@ -1,12 +1,12 @@
 // lorvupd: validation messages with carets, key matching, the rewrite and its console lines.
 #include "batch/lorvupd.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fcntl.h>
 
 #include "platform/clock.hpp"
 #include "testutil.hpp"
@@ -181,13 +181,9 @@ TEST_F(LorvupdTest, ConsoleOutputOfWholeRuns) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(out,
             "Lorvet Batch Update Program  Version 3.1\n"
-            "Loading lorveter file: " +
-                dir / "lorveter.dat" +
-                " - 1\n"
-                "Updating lorveter file: " +
-                dir / "lorveter.dat" +
-                " - 1\n"
-                "Record replaced in LORVETER.DAT\n");
+            "Loading lorveter file: " + dir / "lorveter.dat" + " - 1\n"
+            "Updating lorveter file: " + dir / "lorveter.dat" + " - 1\n"
+            "Record replaced in LORVETER.DAT\n");
   EXPECT_EQ(ReadFile(dir / "lorveter.dat"), "02/01/1992 M 3 Rent caf\x82\r\n");
 }
 
@@ -196,9 +192,9 @@ TEST_F(LorvupdTest, FindsTheFileAlongDpathAndRewritesItThere) {
   mkdir((dir / "data").c_str(), 0755);
   mkdir((dir / "work").c_str(), 0755);
   WriteFile(dir / "data/LORVETER.DAT", "01/01/1992 M 0 Rent\r\n");
-  const std::string out = RunLorvupdBinary("'*' 02/01/1992 O 0 New -- 2>&1; true; cd " + dir / "work" +
-                                           " && DPATH=/nonexistent:" + dir / "data" + " " + LORVUPD_PATH +
-                                           " '*' 02/01/1992 O 0 New");
+  const std::string out =
+      RunLorvupdBinary("'*' 02/01/1992 O 0 New -- 2>&1; true; cd " + dir / "work" + " && DPATH=/nonexistent:" + dir / "data" + " " +
+          LORVUPD_PATH + " '*' 02/01/1992 O 0 New");
   EXPECT_NE(out.find("Record added to LORVETER.DAT"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(dir / "data/LORVETER.DAT"), "01/01/1992 M 0 Rent\r\n02/01/1992 O 0 New\r\n");
   EXPECT_FALSE(lv::testing::Exists(dir / "work/LORVETER.DAT"));

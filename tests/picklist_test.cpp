@@ -19,8 +19,8 @@
 namespace lv::tui {
 namespace {
 
-using lv::testing::ToolkitState;
 using platform::Page;
+using lv::testing::ToolkitState;
 
 // The default box (15, 4)-(60, 21): interior 44 x 16, page of 11 lines. Items of at most
 // 13 characters sit at columns 30-44 (list columns 15-29 of the text window that starts at

@@ -108,8 +108,12 @@ TEST_F(RecordLineTest, ContinuationLines) {
     int column, carets;
   };
   const Case cases[] = {
-      {".Cat:BB", 1, 6},         {".Cat:_", 1, 5},      {".To:12/31/1992 Cat:BB", 15, 6},
-      {".To:13/31/1992", 1, 13}, {".Cat:A Note", 7, 4}, {". To:", 2, 3},
+      {".Cat:BB", 1, 6},
+      {".Cat:_", 1, 5},
+      {".To:12/31/1992 Cat:BB", 15, 6},
+      {".To:13/31/1992", 1, 13},
+      {".Cat:A Note", 7, 4},
+      {". To:", 2, 3},
   };
   for (const Case& c : cases) {
     EventRecord e;

@@ -65,7 +65,7 @@ TEST(Text, ClassesAndNumbers) {
 TEST(Cp437, RoundTripsTheUpperHalfAndReplacesTheRest) {
   EXPECT_EQ(Cp437ToUtf8("\xC9\xCD\xBB"), "╔═╗");
   EXPECT_EQ(Cp437ToUtf8("\x1E", true), "▲");
-  EXPECT_EQ(Cp437ToUtf8("a\x1C"), "a\x1C");                         // controls stay controls on the console
+  EXPECT_EQ(Cp437ToUtf8("a\x1C"), "a\x1C");  // controls stay controls on the console
   EXPECT_EQ(Utf8ToCp437("Caf\xC3\xA9 \xE2\x82\xAC"), "Caf\x82 ?");  // é exists, € does not
   EXPECT_EQ(Utf8ToCp437("\xFF"), "?");
 }
