@@ -2,6 +2,8 @@
 // of the run.
 #include "app/lorvet.hpp"
 
+#include <algorithm>
+
 #include "app/dialogs.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
@@ -61,9 +63,62 @@ void RunEventFile() {
   if (!mainscreen::ExitRequested) mainscreen::MainCommandLoop();
 }
 
+constexpr const char* kUsage[] = {
+    "Usage: lorvet [--help | --version] [/option ...] [event file]",
+    "",
+    "Start-up options, from the LORVET variable, then the option file LORVETER.OPT,",
+    "then the command line (the last word counts), for example:",
+    "  /A /NA      save on leaving without asking, or ask",
+    "  /Q /NQ      quick start-up (end at once when no event is active), or not",
+    "  /D:n /ND    allow n days between runs in the date check, or no check",
+    "  /O /NO      run once a day only, or not",
+    "  /WARN:n     default warning days",
+    "  /DEFCAT:c   the category shown at start-up (* all; \"@\" by default)",
+    "  /X /NX      expanding boxes on or off",
+    "  /COLOR /MONO  a colour or a monochrome display",
+    "An event file other than LORVETER.DAT may be named, for example WORK.DAT.",
+    "",
+    "Files: the event file LORVETER.DAT, the option file LORVETER.OPT, the category",
+    "file LORVETER.CAT and the help file LORVETER.HLP are looked for in the current",
+    "directory, the DPATH directories, beside the program, in ~/.config/lorvet",
+    "($XDG_CONFIG_HOME/lorvet) and the PATH directories; a file found nowhere is",
+    "created in the current directory. The history file LORVETER.HST (NAME.HST with",
+    "separate history files) is kept beside the event file.",
+    "",
+    "Environment: LORVET (start-up options), DPATH and PATH (where files are looked",
+    "for), LORVET_PRINTER (where Alt-P prints), COMSPEC or SHELL (the shell of F7),",
+    "NO_COLOR or a TERM without colours (a monochrome display), XDG_CONFIG_HOME.",
+    "",
+    "Exit codes: 0 normal end, 1 refused to start, 99 started from its own shell.",
+};
+
+// The long options are read before anything else; true when one was found (and done).
+bool LongOption(const std::string& commandTail, int& exitCode) {
+  std::size_t at = 0;
+  while (at < commandTail.size()) {
+    const std::size_t start = commandTail.find_first_not_of(" \t", at);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(commandTail.find_first_of(" \t", start), commandTail.size());
+    const std::string word = commandTail.substr(start, end - start);
+    at = end;
+    if (word == "--help") {
+      for (const char* line : kUsage) platform::ConsoleWriteLine(line);
+      exitCode = ExitNormal;
+      return true;
+    }
+    if (word == "--version") {
+      platform::ConsoleWriteLine(ProgramTitle);
+      exitCode = ExitNormal;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunLorvet(const std::string& commandTail) {
+  if (int code = 0; LongOption(commandTail, code)) return code;
   const platform::TerminalCheck check = platform::CheckTerminal();
   if (!check.ok) {
     platform::ConsoleWriteLine(platform::TerminalCheckMessage(check));

@@ -53,7 +53,19 @@ std::string ShortenPath(const std::string& path, int n) {
   const std::string t = text::Trim(path);
   if (n < 0) n = 0;
   if (static_cast<int>(t.size()) <= n) return t;
-  return t.substr(t.size() - n);
+  if (n <= 3) return t.substr(t.size() - static_cast<std::size_t>(n));  // no room for a mark
+  const std::size_t room = static_cast<std::size_t>(n);
+  // The longest tail that starts after a "/" and fits behind ".../".
+  std::size_t cut = std::string::npos;
+  for (std::size_t slash = t.find('/'); slash != std::string::npos; slash = t.find('/', slash + 1)) {
+    const std::size_t tail = t.size() - slash - 1;
+    if (tail > 0 && tail + 4 <= room) {
+      cut = slash + 1;
+      break;
+    }
+  }
+  if (cut != std::string::npos) return ".../" + t.substr(cut);
+  return "..." + t.substr(t.size() - (room - 3));
 }
 
 std::string LocateFile(const std::string& name) {

@@ -15,7 +15,9 @@ std::string ProgramDirectory();
 // The per-user directory, ending in "/" (created by callers that write there).
 std::string UserDirectory();
 
-// The last characters of the trimmed path that fit in n columns.
+// The trimmed path fitted into n columns. A path that is cut becomes ".../" and the
+// whole trailing components that fit; when not even the last one fits, "..." and its
+// last n - 3 characters.
 std::string ShortenPath(const std::string& path, int n);
 // Current directory, DPATH, the program's directories, PATH; the name expanded.
 std::string LocateFile(const std::string& name);

@@ -453,12 +453,16 @@ void InputDecoder::FinishX10() {
 }
 
 void InputDecoder::Mouse(int code, int col, int row, bool release) {
-  if (code & (64 | 128)) return;  // wheel and extra buttons
+  if (code & 128) return;  // extra buttons
   MouseReport r;
   r.x = 8 * ((col < 1 ? 1 : col) - 1);
   r.y = 8 * ((row < 1 ? 1 : row) - 1);
   const int button = code & 3;
-  if (code & 32) {
+  if (code & 64) {
+    // Wheel: 64 up, 65 down, sent as a press only; 66 and 67 scroll sideways.
+    if (release || (code & 32) || button > 1) return;
+    r.events = button == 0 ? MouseWheelUp : MouseWheelDown;
+  } else if (code & 32) {
     r.events = MouseMoved;
   } else if (release) {
     if (button == 0) {

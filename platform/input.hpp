@@ -22,6 +22,9 @@ inline constexpr std::uint16_t MouseLeftPressed = 2;
 inline constexpr std::uint16_t MouseLeftReleased = 4;
 inline constexpr std::uint16_t MouseRightPressed = 8;
 inline constexpr std::uint16_t MouseRightReleased = 16;
+// One notch of the wheel (the buttons stay as they are).
+inline constexpr std::uint16_t MouseWheelUp = 32;
+inline constexpr std::uint16_t MouseWheelDown = 64;
 
 // One decoded input: a key code (128 + scan code for an extended key) or a mouse report.
 struct DecodedInput {

@@ -177,11 +177,14 @@ TerminalCheck CheckTerminal() {
 }
 
 std::string TerminalCheckMessage(const TerminalCheck& check) {
-  std::string s = "LORVET needs a terminal of at least 80 columns and 25 rows; ";
+  // One line that fits the smallest terminal it may be shown on.
+  std::string s = "lorvet needs a terminal of at least 80 x 25; ";
   if (!check.stdinIsTerminal || !check.stdoutIsTerminal)
-    s += "standard input and output must be a terminal.";
+    s += "its input or output is not one.";
+  else if (check.cols <= 0 || check.rows <= 0)
+    s += "this one does not tell its size.";
   else
-    s += "this one has " + std::to_string(check.cols) + " x " + std::to_string(check.rows) + ".";
+    s += "this one is " + std::to_string(check.cols) + " x " + std::to_string(check.rows) + ".";
   return s;
 }
 

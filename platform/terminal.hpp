@@ -183,8 +183,8 @@ struct TerminalCheck {
   bool ok = false;
 };
 TerminalCheck CheckTerminal();
-// The line to show when the check fails, for example "LORVET needs a terminal of at least
-// 80 columns and 25 rows; this one has 80 x 24.".
+// The line to show when the check fails, at most 80 columns, for example "lorvet needs a
+// terminal of at least 80 x 25; this one is 80 x 24.".
 std::string TerminalCheckMessage(const TerminalCheck& check);
 // The environment asks for no colour: NO_COLOR set and not empty, or fewer than 8 colours.
 bool MonochromeTerminal();

@@ -32,7 +32,6 @@ bool OpenHelpFile(const std::string& path, platform::File& file) {
   return platform::OpenFile(path, file) == platform::FileStatus::Ok;
 }
 
-
 std::string Quoted(const std::string& path) { return "\"" + paths::ShortenPath(path, 30) + "\""; }
 
 // The state of one ShowHelp call.
@@ -117,6 +116,21 @@ void DrawPage(Viewer& v) {
   SetNormalColor(WHITE, BLUE);
 }
 
+}  // namespace
+
+int TopicListStart(const std::vector<HelpTopicEntry>& entries, std::string_view topic) {
+  const std::string wanted = text::UpperCase(std::string(topic));
+  int first = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].heading) continue;
+    if (first == 0) first = static_cast<int>(i) + 1;
+    if (text::UpperCase(text::GetWord(entries[i].text, 1)) == wanted) return static_cast<int>(i) + 1;
+  }
+  return first == 0 ? 1 : first;
+}
+
+namespace {
+
 // The topic list; true when a topic was picked (it is then the current topic).
 bool RunTopicList(Viewer& v) {
   if (!v.listBuilt) {
@@ -131,7 +145,7 @@ bool RunTopicList(Viewer& v) {
     v.entries = std::move(scan.entries);
     v.entriesLongest = scan.longest;
     v.listBuilt = true;
-    v.listPosition = 1;
+    v.listPosition = TopicListStart(v.entries, v.topic);
   }
 
   int left = 15, right = 60;
@@ -174,7 +188,7 @@ bool ViewTopic(Viewer& v) {
   for (;;) {
     if (draw) DrawPage(v);
     draw = false;
-    do GetKey();
+    do GetKey(true);
     while (InputEvent == InputNone);
     const int count = static_cast<int>(v.lines.size());
     switch (LastKey) {

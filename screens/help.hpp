@@ -53,6 +53,9 @@ struct HelpTopicEntry {
   std::string text;  // the line without its first character, trimmed, cut to 70
   bool heading = false;
 };
+// Where the topic list opens (1-based, headings counted): on the given topic, else on
+// the first topic line, never on a heading.
+int TopicListStart(const std::vector<HelpTopicEntry>& entries, std::string_view topic);
 struct HelpTopicScan {
   HelpFileStatus status = HelpFileStatus::Ok;
   std::vector<HelpTopicEntry> entries;  // at most MaxHelpEntries, in file order

@@ -366,6 +366,9 @@ void DrawEventRow(const EventRecord* e) {
     SetAccentColor(ColorTable[CursorColorOn ? CURSORP : PAST]);
   }
   if (!e->Memo1.empty() || !e->Memo2.empty() || !e->Memo3.empty()) line[79] = '*';
+  // Without colours every state shows in the same normal pair; the bar row is reverse
+  // video so that the event F9 or Del acts on can be seen.
+  if (CursorColorOn && !ColorDisplay) SetReverseColor(KeepColor, KeepColor);
   GotoXY(1, WhereY());
   WriteText(line);
 }
@@ -814,7 +817,7 @@ void MainCommandLoop() {
     ShowMouse();
     for (;;) {
       DragScroll();
-      GetKey();
+      GetKey(true);
       ListClick();
       CheckDayChange();
       if (InputEvent != InputNone) break;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.hpp"
 #include "platform/file.hpp"
 #include "tests/testutil.hpp"
 #include "tests/toolkit_fixture.hpp"
@@ -28,8 +29,8 @@ namespace lv::help {
 namespace {
 
 using namespace lv::tui;
-using platform::Page;
 using lv::testing::ToolkitState;
+using platform::Page;
 
 std::string Crlf(const std::vector<std::string>& lines) {
   std::string s;
@@ -255,8 +256,7 @@ TEST_F(HelpTest, AFileGoneBeforeTheTopicListIsReportedAndTheTopicStays) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   const std::string full = std::string(cwd) + "/GONE.HLP";
-  const std::string message =
-      "Error opening \"" + full.substr(full.size() > 30 ? full.size() - 30 : 0) + "\"";
+  const std::string message = "Error opening \"" + paths::ShortenPath(full, 30) + "\"";
   const ToolkitState before = ToolkitState::Take();
   std::vector<platform::Cell> shown;
   steps = {
@@ -324,7 +324,7 @@ TEST_F(HelpTest, TheTopicListOpensAPickedTopicInItsOwnWindow) {
         EXPECT_EQ(Cols(5, 20, 30), "Help Topics");
         EXPECT_EQ(Ch(60, 19), 0xBC);
         EXPECT_EQ(Text(7, 20, 54), Rule(14) + "General" + Rule(14));
-        EXPECT_EQ(Attr(20, 7), kBar) << "the list starts on its first line";
+        EXPECT_EQ(Attr(20, 8), kBar) << "the list opens on the topic shown, not on the heading above it";
         EXPECT_EQ(Text(8, 20, 54), Entry("The main screen"));
         EXPECT_EQ(Text(9, 20, 54), Rule(16) + "Sub" + Rule(16)) << "every heading line of the file";
         EXPECT_EQ(Text(12, 20, 54), Rule(15) + "Other" + Rule(15));
@@ -336,7 +336,6 @@ TEST_F(HelpTest, TheTopicListOpensAPickedTopicInItsOwnWindow) {
         term->PushKey(KeyEnter);
       },
       [&] {
-        term->PushKey(KeyDown);
         term->PushKey(KeyDown);
         term->PushKey(KeyDown);
         term->PushKey(KeyEnter);
@@ -471,7 +470,7 @@ TEST_F(HelpTest, ProblemsWithTheFileEndInAnErrorBox) {
   const std::string scratch = cwd;
   auto quoted = [&](const std::string& name) {
     const std::string full = scratch + "/" + name;
-    return "\"" + full.substr(full.size() > 30 ? full.size() - 30 : 0) + "\"";
+    return "\"" + paths::ShortenPath(full, 30) + "\"";
   };
   lv::testing::WriteFile(dir / "LOWER.HLP", Crlf({"\\\\helpfile// lower case", ".MAIN Main", "text"}));
   lv::testing::WriteFile(dir / "EMPTY.HLP", "");
@@ -620,6 +619,19 @@ TEST_F(HelpTest, ReadingStopsAtTheLimits) {
   EXPECT_FALSE(before.found);
   EXPECT_EQ(before.title, "No Help");
   EXPECT_EQ(before.lines, (std::vector<std::string>{"", "No help found on topic \"before\""}));
+}
+
+// The list opens where Enter does something: on the topic shown, else the first topic.
+TEST(HelpTopicList, OpensOnTheTopicShownOrTheFirstTopicLine) {
+  const std::vector<HelpTopicEntry> entries = {
+      {"General", true}, {"MAIN The main screen", false}, {"Sub", true}, {"Keys Keys of the list", false}};
+  const struct {
+    const char* topic;
+    int start;
+  } cases[] = {{"MAIN", 2}, {"keys", 4}, {"Unknown", 2}, {"General", 2}, {"", 2}};
+  for (const auto& c : cases) EXPECT_EQ(TopicListStart(entries, c.topic), c.start) << c.topic;
+  EXPECT_EQ(TopicListStart({{"Only", true}}, "MAIN"), 1) << "nothing to choose";
+  EXPECT_EQ(TopicListStart({}, "MAIN"), 1);
 }
 
 }  // namespace

@@ -247,9 +247,20 @@ TEST(InputDecoder, SgrMouseReportsBecomeDriverEvents) {
 }
 
 TEST(InputDecoder, MouseModifiersWheelAndMiddleButton) {
-  const auto r = Reports("\x1b[<64;3;3M\x1b[<65;3;3M\x1b[<1;3;3M\x1b[<1;3;3m\x1b[<16;4;2M");
-  ASSERT_EQ(r.size(), 1u) << "wheel and middle button mean nothing; Ctrl+left is a left press";
-  EXPECT_EQ(r[0], (MouseReport{MouseLeftPressed, 1, 24, 8}));
+  // Wheel up and down (64, 65; 68 with Shift), sideways (66, 67), the middle button and
+  // Ctrl+left; the wheel leaves the buttons held as they are.
+  const auto r = Reports(
+      "\x1b[<64;3;3M\x1b[<65;3;3M\x1b[<66;3;3M\x1b[<67;3;3M\x1b[<1;3;3M\x1b[<1;3;3m\x1b[<16;4;2M"
+      "\x1b[<68;5;5M");
+  ASSERT_EQ(r.size(), 4u) << "sideways wheel and middle button mean nothing; Ctrl+left is a left press";
+  EXPECT_EQ(r[0], (MouseReport{MouseWheelUp, 0, 16, 16}));
+  EXPECT_EQ(r[1], (MouseReport{MouseWheelDown, 0, 16, 16}));
+  EXPECT_EQ(r[2], (MouseReport{MouseLeftPressed, 1, 24, 8}));
+  EXPECT_EQ(r[3], (MouseReport{MouseWheelUp, 1, 32, 32}));
+  // The legacy encoding sends the same codes + 32.
+  const auto legacy = Reports(std::string("\x1b[M") + char(96) + char(35) + char(34));
+  ASSERT_EQ(legacy.size(), 1u);
+  EXPECT_EQ(legacy[0], (MouseReport{MouseWheelUp, 0, 16, 8}));
 }
 
 TEST(InputDecoder, LegacyMouseReports) {

@@ -193,6 +193,77 @@ TEST_F(KeyboardTest, HeldButtonRepeatsAfterTwentyFourTicksThenEveryTick) {
   EXPECT_EQ(InputEvent, InputNone) << "no repeat once released";
 }
 
+// Two seconds on a command word act once; on a navigation word, arrow or page zone the
+// press repeats.
+TEST_F(KeyboardTest, AHeldPressRepeatsOnlyNavigation) {
+  struct Case {
+    KeyCode key;
+    bool repeats;
+  };
+  const Case cases[] = {{KeyF9, false},   {KeyAltF9, false}, {KeyF2, false},  {KeyEnter, false},
+                        {KeyHome, false}, {KeyUp, true},     {KeyDown, true}, {KeyPgUp, true},
+                        {KeyPgDn, true},  {KeyLeft, true},   {KeyRight, true}};
+  for (const Case& c : cases) {
+    ClearMouseRegions();
+    SetMouseRegion(1, 10, 18, 24, 24, c.key);
+    term->PushPress(12, 24);
+    NextInput();
+    EXPECT_EQ(LastKey, c.key) << "the press itself acts, key " << int(c.key);
+    int repeats = 0;
+    const std::int32_t t0 = ticks;
+    for (std::int32_t t = t0 + 1; t <= t0 + 37; ++t) {  // about two seconds
+      ticks = t;
+      GetKey();
+      if (InputEvent != InputNone) {
+        EXPECT_EQ(LastKey, c.key);
+        ++repeats;
+      }
+    }
+    if (c.repeats)
+      EXPECT_EQ(repeats, 13) << "key " << int(c.key);
+    else
+      EXPECT_EQ(repeats, 0) << "key " << int(c.key);
+    term->PushRelease(12, 24);
+    GetKey();
+  }
+  // A window's scroll arrow and page zone repeat whatever region lies below them.
+  OpenWindow(10, 5, 50, 15, "");
+  DrawWindowControls(ControlVerticalArrows);
+  term->PushPress(50, 13);
+  NextInput();
+  EXPECT_EQ(LastKey, KeyPgDn);
+  ticks += 30;
+  GetKey();
+  EXPECT_EQ(LastKey, KeyPgDn);
+  term->PushRelease(50, 13);
+  GetKey();
+}
+
+TEST_F(KeyboardTest, AWheelNotchIsThreeLinesWhereTheCallerScrolls) {
+  // Up, then down: three Up keys, then three Down keys, as keys.
+  term->PushBytes("\x1b[<64;10;10M\x1b[<65;10;10M");
+  std::vector<int> keys;
+  for (int i = 0; i < 12; ++i) {
+    GetKey(true);
+    if (InputEvent != InputNone) {
+      EXPECT_EQ(InputEvent, InputKey);
+      keys.push_back(LastKey);
+    }
+  }
+  EXPECT_EQ(keys, (std::vector<int>{KeyUp, KeyUp, KeyUp, KeyDown, KeyDown, KeyDown}));
+  EXPECT_EQ(Mouse.buttons, 0) << "a notch holds no button";
+
+  // Where the wheel does not scroll (forms, buttons), a notch is dropped.
+  term->PushBytes("\x1b[<65;10;10M");
+  for (int i = 0; i < 5; ++i) {
+    GetKey();
+    EXPECT_EQ(InputEvent, InputNone);
+  }
+  term->PushKey('x');
+  GetKey(true);
+  EXPECT_EQ(LastKey, 'x') << "nothing of the notch is left for the next list";
+}
+
 TEST_F(KeyboardTest, APressStaysVisibleAfterGetKeyAndADragLoopSeesTheRelease) {
   SetMouseRegion(1, 1, 80, 1, 25, 'L');
   term->PushPress(10, 5);

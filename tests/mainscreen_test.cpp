@@ -153,6 +153,22 @@ TEST_F(MainScreen, RowColoursAndMarks) {
   EXPECT_EQ(Text(ListTop + 1, 1, 1), "»") << "the mark stays under the bar";
 }
 
+// Without colours every state shows alike: the bar row is reverse video, wherever it
+// stands, so the event F9 or Del acts on can be seen.
+TEST_F(MainScreen, OnAMonochromeDisplayTheBarIsReverseVideo) {
+  tui::ColorDisplay = false;
+  tui::SetColorRoles(tui::KeepColor, tui::KeepColor, tui::KeepColor, tui::KeepColor, tui::KeepColor,
+                     tui::KeepColor, tui::KeepColor, tui::KeepColor);
+  Show({"03/15/2024 O 0 Today", "03/01/2024 W+ 0 Missed", "03/18/2024 O 5 Soon"});
+  for (int bar = 1; bar <= 3; ++bar) {
+    for (int row = 1; row <= 3; ++row)
+      for (int col : {1, 10, 80})
+        EXPECT_EQ(ListAttr(row, col) == 0x70, row == bar)
+            << "bar on " << bar << ", row " << row << ", col " << col;
+    RunCommand(tui::KeyDown);
+  }
+}
+
 TEST_F(MainScreen, ViewsAndTheNoEventsNotice) {
   Show({"04/20/2024 Y 0 Far away", "05/01/2024 M 0 Later"});
   EXPECT_FALSE(evlist::List.AnyActive);
@@ -203,6 +219,15 @@ TEST_F(MainScreen, TabAndShiftTabWalkTheCategories) {
   EXPECT_EQ(CategoryIndex, 1) << "Tab on the last category wraps to the first";
   RunCommand(tui::KeyShiftTab);
   EXPECT_EQ(CategoryIndex, 3) << "Shift-Tab on the first wraps to the last";
+}
+
+TEST_F(MainScreen, TheWheelMovesTheBarThreeLinesANotch) {
+  Show(TodayEvents(40));
+  tui::InitMouse();
+  term->PushBytes("\x1b[<65;40;10M\x1b[<65;40;10M\x1b[<64;40;10M");
+  RunKeys({});
+  EXPECT_EQ(CursorRow, 4) << "down six lines, up three";
+  ExpectPage(1, 15);
 }
 
 TEST_F(MainScreen, ScrollingAtPageAndListEnds) {

@@ -82,8 +82,34 @@ TEST(Paths, FileNameRulesAndShortening) {
   EXPECT_FALSE(IsValidFileName("A..B"));
   EXPECT_FALSE(IsValidFileName("A B.DAT"));
   EXPECT_FALSE(IsValidFileName(""));
-  EXPECT_EQ(ShortenPath("/home/user/calendar/LORVETER.DAT", 12), "LORVETER.DAT");
-  EXPECT_EQ(ShortenPath("  short  ", 30), "short");
+}
+
+// A cut path shows that it was cut, and where: after whole components, or inside a name
+// with its own mark.
+TEST(Paths, ShortenPathCutsAtComponents) {
+  struct Case {
+    const char* path;
+    int n;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"  short  ", 30, "short"},
+      {"/home/user/LORVETER.DAT", 23, "/home/user/LORVETER.DAT"},  // exactly fits
+      {"/home/user/calendar/LORVETER.DAT", 30, ".../user/calendar/LORVETER.DAT"},
+      {"/home/user/calendar/LORVETER.DAT", 29, ".../calendar/LORVETER.DAT"},
+      {"/home/user/calendar/LORVETER.DAT", 17, ".../LORVETER.DAT"},
+      {"/home/user/calendar/LORVETER.DAT", 16, ".../LORVETER.DAT"},
+      {"/home/user/calendar/LORVETER.DAT", 15, "...LORVETER.DAT"},  // the name alone is too long
+      {"/home/user/calendar/LORVETER.DAT", 12, "...VETER.DAT"},
+      {"a/very-long-directory-name/x", 12, ".../x"},
+      {"averyveryverylongname.dat", 10, "...ame.dat"},
+      {"/home/user/LORVETER.DAT", 3, "DAT"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = ShortenPath(c.path, c.n);
+    EXPECT_EQ(shown, c.shown) << c.path << " in " << c.n;
+    EXPECT_LE(static_cast<int>(shown.size()), c.n) << c.path;
+  }
 }
 
 }  // namespace lv::paths

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -162,6 +164,38 @@ TEST_F(LorvetOnTerminal, LoadingProgressReachesTheTerminal) {
   EXPECT_TRUE(loading);
   Send("\x1bOS");  // F4: leave without saving
   EXPECT_EQ(WaitForExit(), 0);
+}
+
+// The long options need no terminal and touch no file: a line or a page, then exit 0.
+TEST(LongOptions, HelpAndVersionPrintAndEndWithZero) {
+  const struct {
+    const char* program;
+    const char* option;
+    const char* first;
+  } cases[] = {
+      {LORVET_PATH, "--help", "Usage: lorvet"},
+      {LORVET_PATH, "/NQ --version", "Lorvet  Version "},
+      {LORVET_PATH, "--version", "Lorvet  Version "},
+      {LORVUPD_PATH, "--version", "Lorvet Batch Update Program  Version "},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    const std::string command =
+        "cd '" + dir.Path() + "' && '" + c.program + "' " + c.option + " </dev/null 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+    const int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.option << ": " << text;
+    EXPECT_EQ(text.rfind(c.first, 0), 0u) << c.option << ": " << text;
+    std::size_t start = 0, longest = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      longest = std::max(longest, end - start);
+    EXPECT_LE(longest, 79u) << "fits an 80-column terminal";
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.option << " created or changed no file";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/toolkit_fixture.hpp"
@@ -143,6 +144,41 @@ TEST_F(ScreenTest, ExpandingOrNotTheOpenedBoxIsTheSame) {
   EXPECT_EQ(Snapshot(), expanded);
   CloseWindow();
   EXPECT_EQ(Snapshot(), before);
+}
+
+// The terminal shows only what it is sent: each step of the growing box goes out on its
+// own, with a short pause after it, the whole effect well under 150 ms.
+TEST_F(ScreenTest, EachStepOfTheExpandingBoxReachesTheTerminal) {
+  struct Step {
+    int presents;
+    int ms;
+    char corner;  // the top-left corner shown with this step
+  };
+  std::vector<Step> shown;
+  SetFrameStepDelay([&](int ms) {
+    const int i = static_cast<int>(shown.size());
+    shown.push_back({term->Presents(), ms, static_cast<char>(GetCell(38 - 7 * i, std::max(9 - i, 7)).ch)});
+  });
+  OpenWindow(5, 7, 75, 17, "Title");
+  ASSERT_EQ(shown.size(), 5u) << "left edges 38, 31, 24, 17 and 10";
+  int total = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0) EXPECT_EQ(shown[i].presents, shown[i - 1].presents + 1) << "step " << i << " was presented";
+    if (i > 0) EXPECT_EQ(static_cast<unsigned char>(shown[i].corner), 0xD6) << "step " << i;  // 0 is one cell
+    EXPECT_GE(shown[i].ms, 1);
+    total += shown[i].ms;
+  }
+  EXPECT_LT(total, 150);
+  CloseWindow();
+
+  // Many steps still stay under the limit; with the option off nothing waits.
+  for (int steps : {1, 5, 10, 40, 80}) EXPECT_LT(steps * FrameStepMs(steps), 150) << steps;
+  shown.clear();
+  ExpandingBoxes = false;
+  OpenWindow(5, 7, 75, 17, "Title");
+  EXPECT_TRUE(shown.empty()) << "the window appears at once";
+  CloseWindow();
+  SetFrameStepDelay(nullptr);
 }
 
 TEST_F(ScreenTest, WindowsClosedInReverseOrderRestoreEverything) {

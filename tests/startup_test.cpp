@@ -9,8 +9,8 @@
 
 #include "app/lorvet.hpp"
 #include "app/options.hpp"
-#include "screens/mainscreenstate.hpp"
 #include "core/paths.hpp"
+#include "screens/mainscreenstate.hpp"
 #include "startup_fixture.hpp"
 
 namespace lv::app {
@@ -244,9 +244,7 @@ TEST_F(StartupTest, WithoutATerminalLorvetSaysSoAndEnds) {
   const int code = RunLorvet("");
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(out,
-            "LORVET needs a terminal of at least 80 columns and 25 rows; "
-            "standard input and output must be a terminal.\n");
+  EXPECT_EQ(out, "lorvet needs a terminal of at least 80 x 25; its input or output is not one.\n");
 }
 
 }  // namespace

@@ -303,13 +303,24 @@ TEST(Terminfo, MaxColorsFromTheDescription) {
 }
 
 TEST(TerminalCheck, MessagesForTheCaller) {
-  TerminalCheck small{true, true, 80, 24, false};
-  EXPECT_EQ(TerminalCheckMessage(small),
-            "LORVET needs a terminal of at least 80 columns and 25 rows; this one has 80 x 24.");
-  TerminalCheck piped{false, true, 80, 25, false};
-  EXPECT_EQ(TerminalCheckMessage(piped),
-            "LORVET needs a terminal of at least 80 columns and 25 rows; standard input and output must be a "
-            "terminal.");
+  const struct {
+    TerminalCheck check;
+    const char* line;
+  } cases[] = {
+      {{true, true, 80, 24, false}, "lorvet needs a terminal of at least 80 x 25; this one is 80 x 24."},
+      {{true, true, 40, 25, false}, "lorvet needs a terminal of at least 80 x 25; this one is 40 x 25."},
+      {{true, true, 0, 0, false},
+       "lorvet needs a terminal of at least 80 x 25; this one does not tell its size."},
+      {{false, true, 80, 25, false},
+       "lorvet needs a terminal of at least 80 x 25; its input or output is not one."},
+      {{true, false, 80, 25, false},
+       "lorvet needs a terminal of at least 80 x 25; its input or output is not one."},
+  };
+  for (const auto& c : cases) {
+    const std::string line = TerminalCheckMessage(c.check);
+    EXPECT_EQ(line, c.line);
+    EXPECT_LE(line.size(), 80u) << "fits the terminal it is shown on";
+  }
 }
 
 TEST(TerminalCheck, HeadlessSizeIsReported) {

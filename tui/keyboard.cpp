@@ -64,6 +64,22 @@ void TranslateClick(int button) {
   InputEvent = InputNone;
 }
 
+// A held button repeats only what moves through a list or a page: arrows, page zones and
+// the words and buttons that stand for them. Any other command acts once per press.
+bool RepeatsWhileHeld(KeyCode key) {
+  switch (key) {
+    case KeyUp:
+    case KeyDown:
+    case KeyPgUp:
+    case KeyPgDn:
+    case KeyLeft:
+    case KeyRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void InitKeyboard() { g_pendingScan = 0; }
@@ -84,12 +100,18 @@ std::uint8_t ReadRawKey() {
   return key;
 }
 
-void GetKey() {
+void GetKey(bool wheel) {
   LastKey = 0;
   int button = 0;
   FlushScreen();
   platform::PumpInput(0);
-  PollMouseReport();
+  // The lines of a notch go out before the next report is applied (it may be another notch).
+  if (Mouse.wheelLines == 0 || !wheel) PollMouseReport();
+
+  // A wheel notch is three Up or Down keys where the caller scrolls with it, ahead of
+  // keys typed after it; elsewhere the notches are dropped.
+  if (!wheel) Mouse.wheelLines = 0;
+  bool wheelKey = false;
 
   InputEvent = InputNone;
   if (TakeClick()) {
@@ -97,20 +119,32 @@ void GetKey() {
     if (Mouse.buttons & 2) button = 2;
     if (Mouse.buttons & 1) button = 1;
     Mouse.repeatDeadline = platform::TicksSinceMidnight() + 24;
+  } else if (Mouse.wheelLines != 0) {
+    InputEvent = InputKey;
+    wheelKey = true;
   } else if (KeyWaiting()) {
     InputEvent = InputKey;
   }
+  bool repeat = false;
   if (InputEvent == InputNone && (Mouse.buttons & 1)) {
     const std::int32_t now = platform::TicksSinceMidnight();
     if (now > Mouse.repeatDeadline) {
       InputEvent = InputClick;
       button = 1;
+      repeat = true;
       Mouse.repeatDeadline = now;  // from here on, one repeat per tick
     }
   }
 
   if (InputEvent == InputClick) {
     TranslateClick(button);
+    if (repeat && InputEvent != InputNone && !RepeatsWhileHeld(LastKey)) {
+      LastKey = 0;
+      InputEvent = InputNone;
+    }
+  } else if (wheelKey) {
+    LastKey = Mouse.wheelLines < 0 ? KeyUp : KeyDown;
+    Mouse.wheelLines += Mouse.wheelLines < 0 ? 1 : -1;
   } else if (InputEvent == InputKey) {
     LastKey = ReadRawKey();
     if (LastKey == 0) LastKey = static_cast<KeyCode>(ReadRawKey() + 128);

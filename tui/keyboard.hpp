@@ -62,7 +62,9 @@ bool KeyWaiting();
 std::uint8_t ReadRawKey();
 
 // Polls keyboard and mouse once (never waits for input, but gives up the time slice when
-// nothing happened): sets InputEvent and LastKey. Flushes the page first.
-void GetKey();
+// nothing happened): sets InputEvent and LastKey. Flushes the page first. A held left
+// button repeats only Up, Down, PgUp, PgDn, Left and Right. With wheel true, each notch of
+// the mouse wheel gives three Up or Down keys (InputKey); otherwise notches are dropped.
+void GetKey(bool wheel = false);
 
 }  // namespace lv::tui

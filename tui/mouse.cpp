@@ -179,6 +179,10 @@ void RemoveMouseHandler() { Mouse.handlerInstalled = false; }
 
 void MouseEventHandler(const platform::MouseReport& report) {
   if (!Mouse.handlerInstalled) return;
+  if (MousePresent && (report.events & (platform::MouseWheelUp | platform::MouseWheelDown))) {
+    Mouse.wheelLines += (report.events & platform::MouseWheelUp) ? -WheelLinesPerNotch : WheelLinesPerNotch;
+    return;  // a notch moves nothing else and does not postpone a held press
+  }
   if (MousePresent) {
     Mouse.buttons = report.buttons;
     Mouse.x = report.x;

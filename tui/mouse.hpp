@@ -23,7 +23,10 @@ struct MouseDriverState {
   std::int32_t repeatDeadline = 0;  // BIOS ticks
   bool handlerInstalled = false;
   int areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;  // pointer limits (pixels)
+  int wheelLines = 0;  // lines the wheel still has to scroll: up below 0, down above
 };
+// Lines one notch of the wheel scrolls.
+inline constexpr int WheelLinesPerNotch = 3;
 extern MouseDriverState Mouse;
 
 // One click region: absolute screen coordinates (0 = unset) and the key a click gives.

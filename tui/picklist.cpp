@@ -355,7 +355,7 @@ void PickList::RunPickList() {
       LastKey = KeyEnter;
       InputEvent = InputKey;
     } else {
-      GetKey();
+      GetKey(true);
     }
 
     // A click on a line of the page makes it current.

@@ -3,7 +3,11 @@
 #include "tui/window.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+#include "platform/terminal.hpp"
 
 namespace lv::tui {
 
@@ -22,7 +26,26 @@ void ClearRect(int x1, int y1, int x2, int y2) {
     for (int x = x1; x <= x2; ++x) PutCell(x, y, ' ', TextAttr);
 }
 
+std::function<void(int)>& FrameStepDelay() {
+  static std::function<void(int)> delay;
+  return delay;
+}
+
+void PauseAfterStep(int ms) {
+  if (FrameStepDelay()) {
+    FrameStepDelay()(ms);
+    return;
+  }
+  // The scripted terminal shows nothing to anyone: no reason to wait.
+  if (dynamic_cast<platform::HeadlessTerminal*>(&platform::Terminal())) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 }  // namespace
+
+int FrameStepMs(int steps) { return steps <= 0 ? 0 : std::clamp(ExpandingEffectMs / steps, 1, 12); }
+
+void SetFrameStepDelay(std::function<void(int ms)> delay) { FrameStepDelay() = std::move(delay); }
 
 void InitWindows() {
   WindowStack.clear();
@@ -85,11 +108,17 @@ std::vector<BoxRect> ExpandingBoxSteps(int x1, int y1, int x2, int y2) {
 
 void DrawExpandingFrame(int x1, int y1, int x2, int y2, std::string_view title) {
   if (ExpandingBoxes) {
-    for (const BoxRect& b : ExpandingBoxSteps(x1, y1, x2, y2)) {
+    const std::vector<BoxRect> steps = ExpandingBoxSteps(x1, y1, x2, y2);
+    const int ms = FrameStepMs(static_cast<int>(steps.size()));
+    for (const BoxRect& b : steps) {
       DrawFrame(b.x1, b.y1, b.x2, b.y2, title);
       // The interior of the frame just drawn, by its own corners: a frame too small to
       // have one has nothing to clear (its text window is not the interior).
       ClearRect(b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1);
+      // A terminal shows only what it is sent: each step goes out on its own, or the
+      // growing box would never be seen.
+      FlushScreen();
+      PauseAfterStep(ms);
     }
   }
   DrawFrame(x1, y1, x2, y2, title);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -76,7 +77,15 @@ struct BoxRect {
 // The frames the expanding box draws before the final one.
 std::vector<BoxRect> ExpandingBoxSteps(int x1, int y1, int x2, int y2);
 // DrawFrame growing out of the screen (when ExpandingBoxes is on); the interior is cleared.
+// Each step is shown on the terminal and followed by a pause of FrameStepMs, so the whole
+// effect stays under ExpandingEffectMs.
 void DrawExpandingFrame(int x1, int y1, int x2, int y2, std::string_view title);
+inline constexpr int ExpandingEffectMs = 120;
+// The pause after each of `steps` frames: a few milliseconds, less when there are many.
+int FrameStepMs(int steps);
+// Replaces the pause after each shown step (tests record it; nullptr restores the wait,
+// which the headless terminal skips).
+void SetFrameStepDelay(std::function<void(int ms)> delay);
 void DrawShadow(int x1, int y1, int x2, int y2);
 void DrawFrameWithShadow(int x1, int y1, int x2, int y2, std::string_view title);
 // Saves the box and its shadow cells, draws the expanding frame and the shadow.
