@@ -162,6 +162,7 @@ void DiscardTypedInput() {
 void ConsoleOutput(std::string_view text, std::uint8_t attr) { Terminal().ConsoleOutput(text, attr); }
 void ConsoleClearToEndOfLine(std::uint8_t attr) { Terminal().ConsoleClearToEndOfLine(attr); }
 void RingBell() { Terminal().Bell(); }
+void VisiblePause(int ms) { Terminal().VisiblePause(ms); }
 
 // ---- Start-up facts ----
 

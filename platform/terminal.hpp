@@ -91,6 +91,9 @@ class TerminalBackend {
   virtual void ConsoleOutput(std::string_view text, std::uint8_t attr) = 0;
   virtual void ConsoleClearToEndOfLine(std::uint8_t attr) = 0;
   virtual void Bell() = 0;
+  // A pause the user is meant to see (an animation step); a terminal nobody watches
+  // does not wait.
+  virtual void VisiblePause(int ms) = 0;
 };
 
 // The backend in use: the xterm one unless a test chose the headless one.
@@ -113,6 +116,7 @@ class HeadlessTerminal : public TerminalBackend {
   void ConsoleOutput(std::string_view text, std::uint8_t attr) override;
   void ConsoleClearToEndOfLine(std::uint8_t) override {}
   void Bell() override { ++bells_; }
+  void VisiblePause(int) override {}
 
   void SetSize(int cols, int rows) { size_ = {cols, rows}; }
   void SetColors(int colors) { colors_ = colors; }
@@ -221,5 +225,7 @@ void ConsoleClearToEndOfLine(std::uint8_t attr);
 
 // The bell: BEL to the terminal.
 void RingBell();
+// Waits ms milliseconds on a terminal someone watches.
+void VisiblePause(int ms);
 
 }  // namespace lv::platform

@@ -469,6 +469,10 @@ void XtermTerminal::ConsoleClearToEndOfLine(std::uint8_t attr) {
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+void XtermTerminal::VisiblePause(int ms) {
+  if (ms > 0) ::usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
 void XtermTerminal::Bell() {
   std::fflush(stdout);
   WriteAll("\a", 1);

@@ -24,6 +24,7 @@ class XtermTerminal : public TerminalBackend {
   void ConsoleOutput(std::string_view text, std::uint8_t attr) override;
   void ConsoleClearToEndOfLine(std::uint8_t attr) override;
   void Bell() override;
+  void VisiblePause(int ms) override;
 
  private:
   XtermTerminal() = default;

@@ -163,8 +163,10 @@ TEST_F(ScreenTest, EachStepOfTheExpandingBoxReachesTheTerminal) {
   ASSERT_EQ(shown.size(), 5u) << "left edges 38, 31, 24, 17 and 10";
   int total = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (i > 0) EXPECT_EQ(shown[i].presents, shown[i - 1].presents + 1) << "step " << i << " was presented";
-    if (i > 0) EXPECT_EQ(static_cast<unsigned char>(shown[i].corner), 0xD6) << "step " << i;  // 0 is one cell
+    if (i > 0) {
+      EXPECT_EQ(shown[i].presents, shown[i - 1].presents + 1) << "step " << i << " was presented";
+      EXPECT_EQ(static_cast<unsigned char>(shown[i].corner), 0xD6) << "step " << i;  // 0 is one cell
+    }
     EXPECT_GE(shown[i].ms, 1);
     total += shown[i].ms;
   }

@@ -3,9 +3,7 @@
 #include "tui/window.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "platform/terminal.hpp"
 
@@ -36,9 +34,7 @@ void PauseAfterStep(int ms) {
     FrameStepDelay()(ms);
     return;
   }
-  // The scripted terminal shows nothing to anyone: no reason to wait.
-  if (dynamic_cast<platform::HeadlessTerminal*>(&platform::Terminal())) return;
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  platform::VisiblePause(ms);
 }
 
 }  // namespace
