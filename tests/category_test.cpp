@@ -83,7 +83,12 @@ TEST(CategoryFile, ReadsLinesIntoTheTable) {
   tooMany.push_back("Q One more");
   tooMany.push_back("R And more");
   const FileCase cases[] = {
-      {"code and description", {"A Work items"}, "@*A", {"Uncategorized", "All Categories", "Work items"}, {}, {}},
+      {"code and description",
+       {"A Work items"},
+       "@*A",
+       {"Uncategorized", "All Categories", "Work items"},
+       {},
+       {}},
       {"lower-case code, blanks around", {"a  Home  "}, "@*A", {"", "", "Home"}, {}, {}},
       {"empty lines are skipped but counted",
        {"", "A Work", "", "AB Bad"},
@@ -103,10 +108,24 @@ TEST(CategoryFile, ReadsLinesIntoTheTable) {
        {},
        {"Incorrect category format at record 1"},
        {"   ", "D", "# Hash"}},
-      {"@ and * replace descriptions", {"@ None", "* Every", "B Bee"}, "@*B", {"None", "Every", "Bee"}, {}, {}},
+      {"@ and * replace descriptions",
+       {"@ None", "* Every", "B Bee"},
+       "@*B",
+       {"None", "Every", "Bee"},
+       {},
+       {}},
       {"repeated codes are kept", {"B One", "B Two"}, "@*BB", {"", "", "One", "Two"}, {}, {}},
-      {"all 36 codes and both built-ins fit", redefined, "@*" + Range('0', '9') + Range('A', 'Z'), {"Nothing"}, {}, {}},
-      {"beyond the room", tooMany, "@*" + Range('0', '9') + Range('A', 'Z'), {}, {"Too many categories specified"},
+      {"all 36 codes and both built-ins fit",
+       redefined,
+       "@*" + Range('0', '9') + Range('A', 'Z'),
+       {"Nothing"},
+       {},
+       {}},
+      {"beyond the room",
+       tooMany,
+       "@*" + Range('0', '9') + Range('A', 'Z'),
+       {},
+       {"Too many categories specified"},
        {"Q One more", "R And more"}},
   };
   for (const FileCase& c : cases) {
@@ -191,7 +210,8 @@ TEST_F(CategoryFileTest, EverythingTheFileHeldIsWrittenBack) {
   ResetCategoryTable();
   LoadCategoryFile("LORVETER.DAT");
   EXPECT_EQ(CategoryCodes, "@*0AB");
-  EXPECT_EQ(UnloadedLines, (std::vector<std::string>{"AB Bad line", "Z sixteen chars...", "\x01\xFF binary"}));
+  EXPECT_EQ(UnloadedLines,
+            (std::vector<std::string>{"AB Bad line", "Z sixteen chars...", "\x01\xFF binary"}));
 }
 
 TEST_F(CategoryFileTest, ATableTheEditorWritesLoadsWhole) {

@@ -13,9 +13,18 @@ TEST(PhoneticCode, Examples) {
     const char* word;
     const char* code;
   } cases[] = {
-      {"ROBERT", "R163000000"}, {"RUPERT", "R163000000"}, {"ROB", "R100000000"},  {"ASHCRAFT", "A226130000"},
-      {"Robert", "R163000000"}, {"PF", "P100000000"},     {"Smith,", "S530000000"}, {"o'Brien", "O165000000"},
-      {"2027", ""},             {"", ""},                 {"Lloyd", "L430000000"},  {"Pfister", "P123600000"},
+      {"ROBERT", "R163000000"},
+      {"RUPERT", "R163000000"},
+      {"ROB", "R100000000"},
+      {"ASHCRAFT", "A226130000"},
+      {"Robert", "R163000000"},
+      {"PF", "P100000000"},
+      {"Smith,", "S530000000"},
+      {"o'Brien", "O165000000"},
+      {"2027", ""},
+      {"", ""},
+      {"Lloyd", "L430000000"},
+      {"Pfister", "P123600000"},
       {"Abcdefghijklmnopqrstuvwxyz", "A123122451"},
   };
   for (const auto& c : cases) EXPECT_EQ(PhoneticCode(c.word), c.code) << c.word;
