@@ -214,6 +214,27 @@ TEST_F(CategoryFileTest, EverythingTheFileHeldIsWrittenBack) {
             (std::vector<std::string>{"AB Bad line", "Z sixteen chars...", "\x01\xFF binary"}));
 }
 
+TEST_F(CategoryFileTest, HundredsOfLinesLoseNothing) {
+  std::string bytes;
+  for (int i = 0; i < 500; ++i)
+    bytes += std::string(1, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[i % 36]) + " Line " + std::to_string(i) +
+             (i % 2 ? "\n" : "\r\n");
+  bytes += std::string(300, 'x') + "\r\n";
+  lv::testing::WriteFile(dir / "LORVETER.CAT", bytes);
+  const std::vector<CategoryFileProblem> problems = LoadCategoryFile("LORVETER.DAT");
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].message, "Too many categories specified");
+  EXPECT_EQ(problems[1].message, "Incorrect category format at record 501");
+  EXPECT_EQ(CategoryCount(), MaxCategories);
+  EXPECT_EQ(UnloadedLines.size(), 465u);
+  ASSERT_EQ(SaveCategoryFile().message, "");
+  ResetCategoryTable();
+  LoadCategoryFile("LORVETER.DAT");
+  EXPECT_EQ(CategoryCount(), MaxCategories);
+  EXPECT_EQ(UnloadedLines.size(), 465u);
+  EXPECT_EQ(UnloadedLines.back(), std::string(300, 'x'));
+}
+
 TEST_F(CategoryFileTest, ATableTheEditorWritesLoadsWhole) {
   ResetCategoryTable();
   for (char c : Range('0', '9') + Range('A', 'Z')) ASSERT_TRUE(AddCategorySorted(c, "Cat"));

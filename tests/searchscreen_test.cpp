@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "screens/search.hpp"
@@ -155,6 +156,59 @@ TEST_F(SearchScreenTest, CheckingShowAllChecksStartFromFirstAndForward) {
   EXPECT_EQ(SearchCriteria.ShowAll, "Y");
   EXPECT_EQ(SearchCriteria.FromFirst, "Y");
   EXPECT_EQ(SearchCriteria.Forward, "Y");
+}
+
+// Every combination of the options over a full list: no search follows a missing
+// event, and the rows and the cursor always designate events of the list.
+TEST_F(SearchScreenTest, EveryOptionCombinationLeavesTheListValid) {
+  evlist::ReleaseList(false);
+  const cal::DayNumber today = cal::Today();
+  int n = 0;
+  while (ev::EventRecord* e = evlist::AppendRecord()) {
+    e->Deleted = n % 97 == 5;  // a few records that are not events any more
+    e->DueNumber = e->StickyNumber = e->WarnStart = today + n % 400;
+    e->DueDate = e->StickyDate = cal::DateOfDayNumber(e->DueNumber);
+    e->Text = (n % 3 ? "Call Smith " : "Pay rent ") + std::to_string(n);
+    e->Memo1 = n % 5 ? "" : "Robert";
+    e->Category = "@AB*"[n % 4];
+    ++evlist::List.EventCount;
+    ++n;
+  }
+  ASSERT_GE(n, 32000);
+  evlist::List.AnyActive = true;
+  EnterMainScreen();
+  term->SetIdleHook([this] {
+    IdleGuard();
+    term->PushKey(tui::KeyEnter);  // the "Search results" box
+  });
+  std::unordered_set<const ev::EventRecord*> records;
+  for (const ev::EventRecord* e = evlist::List.First; e; e = e->Next) records.insert(e);
+  const auto valid = [&records](const ev::EventRecord* r) { return records.count(r) == 1; };
+  const char* const keywords[] = {"smith", "ROB", "2027", "nothing-like-it", ""};
+  for (int mask = 0; mask < 64; ++mask) {
+    for (const char* words : keywords) {
+      SearchCriteriaRecord& c = SearchCriteria;
+      const auto flag = [mask](int bit) { return std::string(mask & (1 << bit) ? "Y" : "N"); };
+      c.Keywords = words;
+      c.IgnoreCase = flag(0);
+      c.Phonetic = flag(1);
+      c.ShowAll = flag(2);
+      c.WithMemos = flag(3);
+      c.FromFirst = flag(4);
+      c.Forward = flag(5);
+      c.CategoryCode = mask % 3 ? "A" : "*";
+      c.FromDate = mask % 5 ? "" : cal::DateText(cal::DateOfDayNumber(today + 100));
+      RunCommand(12);
+      const std::string what = std::string(words) + " " + std::to_string(mask);
+      ASSERT_GE(CursorRow, 1) << what;
+      ASSERT_LE(CursorRow, ListPageSize) << what;
+      for (int row = 1; row <= ListPageSize; ++row) {
+        const ev::EventRecord* r = ListRows[static_cast<std::size_t>(row)];
+        if (r) ASSERT_TRUE(valid(r)) << what << " row " << row;
+      }
+      if (mask % 7 == 0) RunCommand(tui::KeyPgDn);  // the next search starts elsewhere
+    }
+  }
 }
 
 }  // namespace
