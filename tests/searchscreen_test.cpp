@@ -204,7 +204,7 @@ TEST_F(SearchScreenTest, EveryOptionCombinationLeavesTheListValid) {
       ASSERT_LE(CursorRow, ListPageSize) << what;
       for (int row = 1; row <= ListPageSize; ++row) {
         const ev::EventRecord* r = ListRows[static_cast<std::size_t>(row)];
-        if (r) ASSERT_TRUE(valid(r)) << what << " row " << row;
+        ASSERT_TRUE(r == nullptr || valid(r)) << what << " row " << row;
       }
       if (mask % 7 == 0) RunCommand(tui::KeyPgDn);  // the next search starts elsewhere
     }
