@@ -1,8 +1,10 @@
 // The dialogs the main screen's commands open, registered at start-up.
 #include "app/dialogs.hpp"
 
+#include "screens/categories.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/print.hpp"
+#include "screens/search.hpp"
 #include "screens/shell.hpp"
 
 namespace lv::app {
@@ -11,6 +13,8 @@ void RegisterDialogs() {
   mainscreen::DialogHooks& d = mainscreen::Dialogs;
   d = {};
   // Each dialog that exists is assigned here, and only here.
+  d.SearchEvents = search::SearchEvents;
+  d.SelectCategoryDisplay = categories::SelectCategoryDisplay;
   d.PrintEvents = print::PrintEvents;
   d.DosShell = shell::DosShell;
 }

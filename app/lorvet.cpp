@@ -14,6 +14,7 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/terminal.hpp"
+#include "screens/categories.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
@@ -155,6 +156,8 @@ int RunSequence(const std::string& commandTail) {
 
   RegisterDialogs();
   mainscreen::DrawMainScreen();
+  // Loaded before the default category is looked up, so that it can name a category of the file.
+  categories::LoadCategoryFile(Settings.EventFileName);
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
   mainscreen::SkipDenseSwitch = true;
   evlist::ResetList();

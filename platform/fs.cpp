@@ -170,6 +170,10 @@ bool IsWritableDirectory(const std::string& dir) {
   return IsDirectoryPath(dir) && access(ExpandPath(dir).c_str(), W_OK | X_OK) == 0;
 }
 
+bool IsWritableFile(const std::string& path) {
+  return access(ExpandPath(path).c_str(), W_OK) == 0 && !IsDirectoryPath(path);
+}
+
 bool MakeDirectories(const std::string& dir) {
   const std::string full = ExpandPath(dir);
   std::string cur;

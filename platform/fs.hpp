@@ -47,6 +47,8 @@ std::optional<DirEntry> StatPath(const std::string& path);
 
 bool IsDirectoryPath(const std::string& path);
 bool IsWritableDirectory(const std::string& dir);
+// The file exists and this user may write it.
+bool IsWritableFile(const std::string& path);
 bool MakeDirectories(const std::string& dir);
 
 // Deletes or renames; the result is errno (0 when it worked).

@@ -40,8 +40,8 @@ std::vector<Route> Routes() {
   return {
       Make("event form", {KeyF5, 'A', 'a', KeyIns, KeyF6, 'U', 'u', KeyEnter}, false,
            &DialogHooks::EventForm),
-      Make("search", {KeyF8, 'S', 's', 12, KeyAltS}, false, &DialogHooks::SearchEvents),
-      Make("category display", {KeyAltF2, 'C', 'c'}, false, &DialogHooks::SelectCategoryDisplay),
+      Make("search", {KeyF8, 'S', 's', 12, KeyAltS}, true, &DialogHooks::SearchEvents),
+      Make("category display", {KeyAltF2, 'C', 'c'}, true, &DialogHooks::SelectCategoryDisplay),
       Make("printing", {KeyAltP}, true, &DialogHooks::PrintEvents),
       Make("file selection", {KeyAltF}, false, &DialogHooks::NewFileDialog),
       Make("command shell", {KeyF7}, true, &DialogHooks::DosShell),

@@ -133,6 +133,14 @@ TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
   ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("need your attention today"); })) << screen_.Dump();
   ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
 
+  Send("\x1b[19~");  // F8: the search form, left with Esc
+  ASSERT_TRUE(WaitFor("Search Criteria")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Start from first:")) << screen_.Dump();
+  Send("\x1b");
+  ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("Search Criteria"); })) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Active Events")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+
   Send("\x1b[20~");  // F9: expire the selected event
   ASSERT_TRUE(WaitFor("There are no events currently active")) << screen_.Dump();
 

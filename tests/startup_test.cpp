@@ -9,6 +9,7 @@
 
 #include "app/lorvet.hpp"
 #include "app/options.hpp"
+#include "core/category.hpp"
 #include "core/paths.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "startup_fixture.hpp"
@@ -236,6 +237,12 @@ TEST_F(StartupTest, DefaultCategorySelectsItsDisplay) {
   term_->PushKey(tui::KeyEsc);
   EXPECT_EQ(RunSequence("/DEFCAT:Z"), 0);  // no such category: the first stays
   EXPECT_EQ(mainscreen::CategoryIndex, 1);
+  // The category file is loaded before the default category is looked up.
+  lv::testing::WriteFile(dir_ / "LORVETER.CAT", "A Work\r\nB Home\r\n");
+  term_->PushKey(tui::KeyEsc);
+  EXPECT_EQ(RunSequence("/DEFCAT:B"), 0);
+  EXPECT_EQ(mainscreen::CategoryIndex, 4);
+  EXPECT_EQ(cat::CategoryFileName, dir_ / "LORVETER.CAT");
 }
 
 TEST_F(StartupTest, WithoutATerminalLorvetSaysSoAndEnds) {
