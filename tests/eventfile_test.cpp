@@ -279,7 +279,7 @@ TEST_F(EventFileTest, FailedSaveLeavesTheOldFileTheListAndTheHistory) {
   EXPECT_EQ(testing::ReadFile(Name()), old);
   EXPECT_NE(List.First, nullptr);
   EXPECT_TRUE(hist::History.HistoryOpen);
-  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST"}));
+  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST", "LORVETER.HST.PENDING"}));
 
   EXPECT_FALSE(WriteEventFile(dir / "no/such/dir/X.DAT", false, ui).Ok());
 }
