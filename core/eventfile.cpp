@@ -180,9 +180,8 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
         original.IsOpen() ? platform::IdentifyFile(original.Path()) : platform::ContentId{};
     prepared = hist::PrepareCommit(out.TargetPath(), before, out.NewContent(), out.InPlace());
     if (!prepared) {
-      // The records cannot be made durable: they are withdrawn, and the user told.
+      // The records cannot be made durable: they are withdrawn (the caller tells the user).
       outcome.HistoryFailed = true;
-      ui.ReportHistoryWriteError(hist::History.HistoryFileName);
       hist::RollBackHistory();
     }
   }
@@ -194,10 +193,7 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
   if (outcome.HistoryWasOpen && prepared) {
     const hist::CommitResult committed = hist::CommitHistory();
     outcome.HistoryAdded = committed.Added;
-    if (committed.Failed) {
-      outcome.HistoryFailed = true;
-      ui.ReportHistoryWriteError(hist::History.HistoryFileName);
-    }
+    outcome.HistoryFailed = committed.Failed;
   }
   return outcome;
 }

@@ -51,7 +51,9 @@ struct SaveOutcome {
   SaveResult File;
   bool HistoryWasOpen = false;
   int HistoryAdded = 0;
-  bool HistoryFailed = false;  // reported through the list's UI
+  // The history could not be written: the caller reports it, and history is off
+  // for the rest of the run.
+  bool HistoryFailed = false;
 };
 SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui);
 

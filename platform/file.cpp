@@ -3,6 +3,7 @@
 #include "platform/file.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,8 @@ void RemoveStaleTemps(const std::string& dir, const std::string& base, const std
 }  // namespace
 
 void SetInPlaceCopyDirectory(const std::string& dir) { gInPlaceCopyDir = dir; }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::uint64_t HashBytes(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {

@@ -26,6 +26,9 @@ struct OpenMode {
   int sharing = 4;
 };
 
+// A write over a file-size limit fails with an error instead of ending the program.
+void IgnoreFileSizeSignal();
+
 // Remembers the default mode once at start-up; SetOpenMode applies to the opens
 // that follow until RestoreOpenMode sets the remembered default again.
 void RememberOpenMode();
