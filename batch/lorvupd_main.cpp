@@ -1,5 +1,9 @@
 // lorvupd's entry point.
 #include "batch/lorvupd.hpp"
 #include "platform/env.hpp"
+#include "text/cp437.hpp"
 
-int main(int argc, char** argv) { return lv::batch::RunLorvupd(lv::platform::CommandTail(argc, argv)); }
+// The record text is stored in code page 437.
+int main(int argc, char** argv) {
+  return lv::batch::RunLorvupd(lv::text::Utf8ToCp437(lv::platform::CommandTail(argc, argv)));
+}
