@@ -2,6 +2,8 @@
 // of the run.
 #include "app/lorvet.hpp"
 
+#include <unistd.h>
+
 #include "app/dialogs.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
@@ -24,8 +26,6 @@
 #include "tui/toolkit.hpp"
 #include "tui/window.hpp"
 
-#include <unistd.h>
-
 namespace lv::app {
 
 namespace {
@@ -39,9 +39,9 @@ bool gListShown = false;
 // discarded with its history withdrawn.
 void EndFromOutside() {
   const evlist::EventList& list = evlist::List;
-  const bool save = gListShown && !list.Incomplete &&
-                    !evfile::SaveIsDiscarded(list.AnyActive, QuickModeActive, list.ListChanged,
-                                             mainscreen::AutoUpdated);
+  const bool save =
+      gListShown && !list.Incomplete &&
+      !evfile::SaveIsDiscarded(list.AnyActive, QuickModeActive, list.ListChanged, mainscreen::AutoUpdated);
   evlist::SilentListUI quiet;
   if (!save || !evfile::SaveEventFile(Settings.EventFileName, Settings.Backup, quiet).File.Ok())
     evlist::ReleaseList(true);

@@ -6,9 +6,8 @@
 
 namespace lv::cal {
 
-const char* const MonthNames[13] = {"",        "January",  "February", "March",  "April",
-                                    "May",     "June",     "July",     "August", "September",
-                                    "October", "November", "December"};
+const char* const MonthNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                                    "July", "August",  "September", "October", "November", "December"};
 const char* const WeekdayNames[8] = {"",          "Sunday",   "Monday", "Tuesday",
                                      "Wednesday", "Thursday", "Friday", "Saturday"};
 

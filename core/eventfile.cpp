@@ -65,7 +65,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       // rejected line changes nothing. After a rejected record line it changes
       // nothing either, and it goes back into the file with that line.
       EventRecord scratch = *last;
-      rec::DataError e = raw.size() > MaxLineLength ? TooLong(MaxLineLength) : rec::ParseContinuationLine(line, scratch);
+      rec::DataError e =
+          raw.size() > MaxLineLength ? TooLong(MaxLineLength) : rec::ParseContinuationLine(line, scratch);
       if (lastRejected) l.RejectedLines.push_back(raw);
       if (!e.Failed && !lastRejected) {
         last->EndDate = scratch.EndDate;
@@ -95,7 +96,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     }
     last = r;
     // A longer line is not cut: it is refused where it grows too long, and kept.
-    const rec::DataError e = raw.size() > MaxLineLength ? TooLong(MaxLineLength + 1) : rec::ParseRecordLine(line, *r);
+    const rec::DataError e =
+        raw.size() > MaxLineLength ? TooLong(MaxLineLength + 1) : rec::ParseRecordLine(line, *r);
     lastRejected = e.Failed;
     if (!e.Failed) {
       ++l.EventCount;

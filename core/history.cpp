@@ -58,9 +58,10 @@ struct Marker {
 
 std::string FormatMarker(const Marker& m) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%s %d %" PRId64 " %" PRId64 " %d %" PRId64 " %" PRIu64 " %d %" PRId64 " %" PRIu64 " ",
-                MarkerWord, m.InPlace, m.RecordBytes, m.HistorySize, m.Before.Exists ? 1 : 0, m.Before.Size, m.Before.Hash,
-                m.After.Exists ? 1 : 0, m.After.Size, m.After.Hash);
+  std::snprintf(buf, sizeof buf,
+                "%s %d %" PRId64 " %" PRId64 " %d %" PRId64 " %" PRIu64 " %d %" PRId64 " %" PRIu64 " ",
+                MarkerWord, m.InPlace, m.RecordBytes, m.HistorySize, m.Before.Exists ? 1 : 0, m.Before.Size,
+                m.Before.Hash, m.After.Exists ? 1 : 0, m.After.Size, m.After.Hash);
   return buf + Hex(m.EventPath) + "\n";
 }
 
@@ -72,9 +73,10 @@ bool ParseMarker(const std::string& contents, Marker& m) {
   const std::string line = contents.substr(at, contents.size() - 1 - at);
   char word[16] = {};
   int beforeExists = 0, afterExists = 0, used = 0;
-  if (std::sscanf(line.c_str(), "%15s %d %" SCNd64 " %" SCNd64 " %d %" SCNd64 " %" SCNu64 " %d %" SCNd64 " %" SCNu64 " %n",
-                  word, &m.InPlace, &m.RecordBytes, &m.HistorySize, &beforeExists, &m.Before.Size, &m.Before.Hash,
-                  &afterExists, &m.After.Size, &m.After.Hash, &used) != 10 ||
+  if (std::sscanf(line.c_str(),
+                  "%15s %d %" SCNd64 " %" SCNd64 " %d %" SCNd64 " %" SCNu64 " %d %" SCNd64 " %" SCNu64 " %n",
+                  word, &m.InPlace, &m.RecordBytes, &m.HistorySize, &beforeExists, &m.Before.Size,
+                  &m.Before.Hash, &afterExists, &m.After.Size, &m.After.Hash, &used) != 10 ||
       std::string(word) != MarkerWord || used <= 0)
     return false;
   m.Before.Exists = beforeExists != 0;
@@ -101,7 +103,8 @@ bool AppendAt(platform::File& history, std::int64_t size, std::string_view recor
   const std::int64_t now = history.Size();
   if (now < 0) return false;
   if (now > size && history.Truncate(size) != platform::FileStatus::Ok) return false;
-  const bool ok = history.SeekEnd() == platform::FileStatus::Ok && history.Write(records) == platform::FileStatus::Ok &&
+  const bool ok = history.SeekEnd() == platform::FileStatus::Ok &&
+                  history.Write(records) == platform::FileStatus::Ok &&
                   history.Sync() == platform::FileStatus::Ok;
   if (!ok) (void)history.Truncate(now < size ? now : size);
   return ok;
@@ -297,7 +300,8 @@ Recovery RecoverHistory(const std::string& historyFileName) {
   platform::File pending;
   const platform::FileStatus s = platform::OpenFile(pendingPath, pending);
   if (s == platform::FileStatus::Locked) return Recovery::Busy;
-  if (s != platform::FileStatus::Ok) return s == platform::FileStatus::NotFound ? Recovery::Nothing : Recovery::Failed;
+  if (s != platform::FileStatus::Ok)
+    return s == platform::FileStatus::NotFound ? Recovery::Nothing : Recovery::Failed;
   std::string contents;
   if (!ReadAll(pending, contents)) return Recovery::Failed;
   Marker m;
@@ -316,7 +320,8 @@ Recovery RecoverHistory(const std::string& historyFileName) {
     if (hs == platform::FileStatus::NotFound) hs = platform::OpenOrCreate(historyFileName, history);
     if (hs == platform::FileStatus::Locked) return Recovery::Busy;
     if (hs != platform::FileStatus::Ok ||
-        !AppendAt(history, m.HistorySize, std::string_view(contents).substr(0, static_cast<std::size_t>(m.RecordBytes))))
+        !AppendAt(history, m.HistorySize,
+                  std::string_view(contents).substr(0, static_cast<std::size_t>(m.RecordBytes))))
       return Recovery::Failed;
   }
   platform::DeleteFile(pending.Path());

@@ -1,10 +1,10 @@
 // Environment variables, the program path and the command tail.
 #include "platform/env.hpp"
 
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace lv::platform {
 

@@ -2,16 +2,17 @@
 // lines, and the atomic rewrite (temporary file, fsync, rename).
 #include "platform/file.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/fs.hpp"
 
@@ -70,7 +71,7 @@ FileStatus OpenLocked(const std::string& name, int flags, int& fdOut, std::strin
     // only a regular file is kept.
     const int fd = open(path.c_str(), AccessFlags(gMode.access) | flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return StatusOf(errno);
-    struct stat held{};
+    struct stat held {};
     if (fstat(fd, &held) != 0) {
       const int err = errno;
       close(fd);
@@ -90,7 +91,7 @@ FileStatus OpenLocked(const std::string& name, int flags, int& fdOut, std::strin
       close(fd);
       return StatusOf(err);
     }
-    struct stat now{};
+    struct stat now {};
     if (stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
       fdOut = fd;
       pathOut = path;
@@ -116,7 +117,7 @@ void KeepOwnership(int fd, const struct stat& st) {
 bool CopyFileBytes(const std::string& from, const std::string& to) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return false;
-  struct stat st{};
+  struct stat st {};
   bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
   const int out = ok ? open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
   ok = out >= 0;
@@ -156,7 +157,7 @@ void RemoveStaleTemps(const std::string& dir, const std::string& base, const std
     if (full == keep) continue;
     const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) continue;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(full.c_str());
     close(fd);
   }
@@ -181,7 +182,7 @@ ContentId IdentifyFile(const std::string& path) {
   ContentId id;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return id;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     id.Exists = true;
     id.Hash = HashSeed;
@@ -252,7 +253,7 @@ FileStatus File::Truncate(std::int64_t size) {
 }
 
 std::int64_t File::Size() const {
-  struct stat st{};
+  struct stat st {};
   return fstat(fd_, &st) == 0 ? st.st_size : -1;
 }
 
@@ -359,8 +360,7 @@ void BufferedWriter::WriteLine(std::string_view line) {
 }
 
 bool BufferedWriter::Flush() {
-  if (!pending_.empty() && !failed_ && file_.IsOpen())
-    failed_ = file_.Write(pending_) != FileStatus::Ok;
+  if (!pending_.empty() && !failed_ && file_.IsOpen()) failed_ = file_.Write(pending_) != FileStatus::Ok;
   pending_.clear();
   return !failed_;
 }
@@ -404,7 +404,7 @@ FileStatus Rewrite::Begin(const std::string& name) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = DirPart(path);
   const std::string base = path.substr(slash + 1);
-  struct stat st{};
+  struct stat st {};
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return FileStatus::IsDirectory;
   if (exists && !S_ISREG(st.st_mode)) return FileStatus::NotAFile;
@@ -487,7 +487,7 @@ FileStatus Rewrite::Commit(const std::string& backupName) {
   }
   if (!backupName.empty()) {
     const std::string backup = ExpandPath(backupName);
-    struct stat st{};
+    struct stat st {};
     if (stat(target_.c_str(), &st) == 0) {
       unlink(backup.c_str());
       if (link(target_.c_str(), backup.c_str()) != 0) CopyFileBytes(inPlace_ ? copyPath_ : target_, backup);

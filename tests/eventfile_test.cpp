@@ -240,7 +240,7 @@ TEST_F(EventFileTest, ALongRecordLineIsADataErrorAndKeptWhole) {
 // A byte 26 inside the file is an ordinary character: every event after it stays.
 TEST_F(EventFileTest, AByte26InTheMiddleLosesNothing) {
   Load(std::string("07/01/1992 M 0 One\r\n\x1A\r\n07/02/1992 M 0 Two\x1A\r\n07/03/1992 M 0 Three\r\n\x1A"));
-  EXPECT_EQ(List.EventCount, 3);  // "Two\x1A" is its own text
+  EXPECT_EQ(List.EventCount, 3);        // "Two\x1A" is its own text
   ASSERT_EQ(ui.DataErrors.size(), 1u);  // the line holding only the mark
   const std::string saved = Saved();
   EXPECT_NE(saved.find("\x1A\r\n07/"), std::string::npos);  // the line is written back
@@ -261,12 +261,16 @@ TEST_F(EventFileTest, AFifoIsRefusedAtOnceAndNeverWritten) {
 TEST_F(EventFileTest, SaveKeepsModeAndGroupAndCleansUpLeftovers) {
   Load("07/01/1992 M 0 Rent\r\n");
   chmod(Name().c_str(), 0664);
-  struct stat before{};
+  // A calendar shared through its group (root may set any group to try it).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Name().c_str(), static_cast<uid_t>(-1), 4242), 0);
+  }
+  struct stat before {};
   ASSERT_EQ(stat(Name().c_str(), &before), 0);
   testing::WriteFile(dir / ".LORVETER.DAT.a1B2c3", "left by a killed save");
   testing::WriteFile(dir / ".OTHER.DAT.a1B2c3", "not ours");
   ASSERT_TRUE(WriteEventFile(Name(), true, ui).Ok());
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(Name().c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0664u);
   EXPECT_EQ(after.st_gid, before.st_gid);
@@ -283,7 +287,7 @@ TEST_F(EventFileTest, AWritableFileInAClosedDirectoryIsRewrittenInPlace) {
   ScratchDir user;
   platform::SetInPlaceCopyDirectory(user.Path());
   Load("07/01/1992 M 0 Rent\r\n");
-  struct stat before{};
+  struct stat before {};
   ASSERT_EQ(stat(Name().c_str(), &before), 0);
   chmod(dir.Path().c_str(), 0555);
   const SaveResult r = WriteEventFile(Name(), false, ui);
@@ -291,7 +295,7 @@ TEST_F(EventFileTest, AWritableFileInAClosedDirectoryIsRewrittenInPlace) {
   platform::SetInPlaceCopyDirectory("");
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(testing::ReadFile(Name()), "07/01/1992 M       0000  Rent\r\n");
-  struct stat after{};
+  struct stat after {};
   ASSERT_EQ(stat(Name().c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
 }

@@ -50,15 +50,26 @@ TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheTextOnlyAtItsEnd) {
     Lines lines;
   } cases[] = {
       {"line ends", "one\r\ntwo\n\r\nthree", {"one", "two", "", "three"}},
-      {"mark in the middle of a line", std::string("thr\x1A" "ee\r\nfour\r\n"), {"thr\x1A" "ee", "four"}},
-      {"mark at a line's start, text after", std::string("one\r\n\x1A" "two\r\n"), {"one", "\x1A" "two"}},
+      {"mark in the middle of a line",
+       std::string("thr\x1A"
+                   "ee\r\nfour\r\n"),
+       {"thr\x1A"
+        "ee",
+        "four"}},
+      {"mark at a line's start, text after",
+       std::string("one\r\n\x1A"
+                   "two\r\n"),
+       {"one",
+        "\x1A"
+        "two"}},
       {"mark, then more lines", std::string("one\x1A\r\ntwo\r\n"), {"one\x1A", "two"}},
       {"final CR LF and mark", std::string("one\r\n\x1A"), {"one"}},
       {"mark after the last line", std::string("one\x1A"), {"one"}},
       {"marks and line ends at the end", std::string("one\r\n\x1A\r\n\x1A\x1A\n"), {"one"}},
       {"CR before the mark", std::string("one\r\x1A"), {"one"}},
       {"mark far from the end", big + "\x1A" + big + "\r\n", {big + "\x1A" + big}},
-      {"mark, then a buffer of line ends, then text", "a\x1A" + std::string(70000, '\n') + "b", [] {
+      {"mark, then a buffer of line ends, then text", "a\x1A" + std::string(70000, '\n') + "b",
+       [] {
          Lines l{"a\x1A"};
          l.insert(l.end(), 69999, "");
          l.push_back("b");
@@ -111,7 +122,7 @@ TEST(File, RewriteReplacesWholeOrNotAtAll) {
   }
   EXPECT_EQ(ReadFile(dir / "E.DAT"), "new\r\n");
   EXPECT_EQ(ReadFile(dir / "E.BAK"), "old\r\n");
-  struct stat st{};
+  struct stat st {};
   stat((dir / "E.DAT").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
@@ -134,7 +145,7 @@ TEST(File, RewriteFollowsSymbolicLinks) {
   w.WriteLine("new");
   ASSERT_EQ(w.Commit(), FileStatus::Ok);
   EXPECT_EQ(ReadFile(dir / "real/cal.dat"), "new\r\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(lstat((dir / "link.dat").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

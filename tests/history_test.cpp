@@ -194,8 +194,9 @@ TEST_F(HistoryTest, TheNextStartFinishesOrDiscardsAnInterruptedCommit) {
     ASSERT_EQ(testing::ReadFile(PendingPath()), pending);
 
     EXPECT_EQ(RecoverHistory(Path()), c.expected);
-    EXPECT_EQ(Contents(), c.recordsInHistory ? "old\r\n06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n"
-                                             : "old\r\n");
+    EXPECT_EQ(Contents(), c.recordsInHistory
+                              ? "old\r\n06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n"
+                              : "old\r\n");
     EXPECT_FALSE(testing::Exists(PendingPath()));
     EXPECT_EQ(RecoverHistory(Path()), Recovery::Nothing);
   }
@@ -209,7 +210,7 @@ TEST_F(HistoryTest, APendingFileInUseByAnotherRunIsLeftAlone) {
 
 TEST_F(HistoryTest, AFailedWriteIsReportedAndOnlyWhatWasWrittenCounts) {
   // A file-size limit just above the first record: the second cannot be written.
-  struct rlimit old{};
+  struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
   const auto previous = signal(SIGXFSZ, SIG_IGN);
   Write(Parse("06/01/1992 W 0 Gym"));
