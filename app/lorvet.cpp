@@ -2,6 +2,8 @@
 // of the run.
 #include "app/lorvet.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/dialogs.hpp"
@@ -11,6 +13,8 @@
 #include "core/category.hpp"
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
+#include "core/history.hpp"
+#include "core/paths.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/terminal.hpp"
@@ -29,9 +33,36 @@ namespace lv::app {
 
 namespace {
 
+// The list on screen holds a whole loaded event file (set after the load and the
+// update, cleared when its main screen has ended).
+bool gListShown = false;
+
+// SIGTERM, SIGHUP or the end of terminal input: the run ends as F3 would, without
+// questions and without drawing. The list is saved when it may be saved, else
+// discarded with its history withdrawn.
+void EndFromOutside() {
+  const evlist::EventList& list = evlist::List;
+  const bool save =
+      gListShown && !list.Incomplete &&
+      !evfile::SaveIsDiscarded(list.AnyActive, QuickModeActive, list.ListChanged, mainscreen::AutoUpdated);
+  evlist::SilentListUI quiet;
+  if (!save || !evfile::SaveEventFile(Settings.EventFileName, Settings.Backup, quiet).File.Ok())
+    evlist::ReleaseList(true);
+  TouchRunFile();
+  tui::LeaveFullScreen();
+  tui::RestoreStartupColors();
+  std::fflush(stdout);
+  _exit(ExitNormal);
+}
+
 void StartModules() {
   tui::InitToolkit();
   platform::RememberOpenMode();
+  platform::InstallRunSignals();
+  platform::SetEndingHook(EndFromOutside);
+  // A file in a directory that takes no new file is rewritten in place after its
+  // previous contents are copied here.
+  platform::SetInPlaceCopyDirectory(paths::UserDirectory());
 }
 
 // A refusal before the full screen: the console keeps its own colours.
@@ -54,14 +85,19 @@ void RunEventFile() {
   tui::SetTextWindow(1, 1, tui::ScreenCols, tui::ScreenRows);
   tui::SetNormalColor(tui::ColorTable[tui::BLANK]);
   tui::ClearWindow();
+  // An earlier run that ended in the middle of its save is finished first (or its
+  // unsaved history discarded), so the history agrees with the event file.
+  hist::RecoverHistory(hist::History.HistoryFileName);
   evfile::LoadEventFile(Settings.EventFileName, ui);
   evlist::BringUpToDate(ui, Settings.UseHistory);
   evlist::SortEvents(ui);
   // What the update and the sort changed counts as automatic, not as the user's.
   mainscreen::AutoUpdated = evlist::List.ListChanged;
   evlist::List.ListChanged = false;
+  gListShown = true;
   mainscreen::EnterMainScreen();
   if (!mainscreen::ExitRequested) mainscreen::MainCommandLoop();
+  gListShown = false;
 }
 
 constexpr const char* kUsage[] = {

@@ -277,7 +277,8 @@ bool ReadStartupOptions() {
   Settings.EventFileName = "LORVETER.DAT";
   const std::string commandLine = gStartupOptionText;
 
-  const std::string environment = text::Utf8ToCp437(platform::GetEnv("LORVET"));
+  // Kept as given, so that a path in it names its file exactly.
+  const std::string environment = platform::GetEnv("LORVET");
   if (!text::Trim(environment).empty() && !ApplyOptionText(OptionSource::Environment, environment))
     return false;
 

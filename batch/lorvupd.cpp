@@ -220,6 +220,7 @@ class ConsoleProgress : public Progress {
 
 int RunLorvupd(const std::string& commandTail) {
   platform::RememberOpenMode();
+  platform::IgnoreFileSizeSignal();
   cal::InitToday();
   platform::ConsoleWriteLine(Banner);
   const Command cmd = SplitCommand(commandTail);

@@ -4,7 +4,9 @@
 #include "batch/lorvupd.hpp"
 #include "platform/console.hpp"
 #include "platform/env.hpp"
+#include "text/cp437.hpp"
 
+// The record text is stored in code page 437.
 int main(int argc, char** argv) {
   // Read before the key and the event line: no event file is touched.
   for (int i = 1; i < argc; ++i) {
@@ -13,5 +15,5 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  return lv::batch::RunLorvupd(lv::platform::CommandTail(argc, argv));
+  return lv::batch::RunLorvupd(lv::text::Utf8ToCp437(lv::platform::CommandTail(argc, argv)));
 }

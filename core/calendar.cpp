@@ -6,9 +6,8 @@
 
 namespace lv::cal {
 
-const char* const MonthNames[13] = {"",        "January",  "February", "March",  "April",
-                                    "May",     "June",     "July",     "August", "September",
-                                    "October", "November", "December"};
+const char* const MonthNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                                    "July", "August",  "September", "October", "November", "December"};
 const char* const WeekdayNames[8] = {"",          "Sunday",   "Monday", "Tuesday",
                                      "Wednesday", "Thursday", "Friday", "Saturday"};
 
@@ -85,13 +84,40 @@ DayNumber SubtractDays(int n, DayNumber d) {
   return y * 1000 + r;
 }
 
+namespace {
+
+// Days from a fixed origin, in the calendar of DayNumbers (a leap year every
+// fourth year), so that weekday steps are plain arithmetic.
+std::int64_t AbsoluteDay(DayNumber d) {
+  const std::int64_t y = d / 1000;
+  const std::int64_t before = y - 1;
+  // Leap years below y: multiples of 4 (floor division for years below 1).
+  const std::int64_t leaps = before >= 0 ? before / 4 : -((-before + 3) / 4);
+  return before * 365 + leaps + d % 1000;
+}
+
+DayNumber DayNumberOfAbsolute(std::int64_t a) {
+  std::int64_t y = (a * 4) / 1461 + 1;
+  while (AbsoluteDay(static_cast<DayNumber>(y * 1000 + 1)) > a) --y;
+  while (AbsoluteDay(static_cast<DayNumber>((y + 1) * 1000 + 1)) <= a) ++y;
+  return static_cast<DayNumber>(y * 1000 + (a - AbsoluteDay(static_cast<DayNumber>(y * 1000 + 1)) + 1));
+}
+
+}  // namespace
+
 DayNumber SubtractWeekdays(int n, DayNumber d) {
   if (n <= 0) return d;
-  int counted = 0;
+  // Weekday of d counted from Monday = 0; every whole week back holds five
+  // weekdays, the rest is at most a week's walk.
+  int w = (WeekdayOfNumber(d) + 5) % 7;
+  std::int64_t a = AbsoluteDay(d);
+  const int weeks = (n - 1) / 5;
+  a -= 7LL * weeks;
+  int left = n - 5 * weeks;
   for (;;) {
-    d = SubtractDays(1, d);
-    const int w = WeekdayOfNumber(d);
-    if (w >= 2 && w <= 6 && ++counted == n) return d;
+    --a;
+    w = (w + 6) % 7;
+    if (w < 5 && --left == 0) return DayNumberOfAbsolute(a);
   }
 }
 

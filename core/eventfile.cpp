@@ -21,6 +21,8 @@ void Abandon() {
   evlist::List.Incomplete = true;
 }
 
+rec::DataError TooLong(std::size_t column) { return rec::DataError{true, static_cast<int>(column), 1}; }
+
 }  // namespace
 
 void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
@@ -59,12 +61,18 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
         l.OrphanLines.push_back(raw);
         continue;
       }
-      // After a rejected record line it is checked but changes nothing, and it
-      // goes back into the file with that line.
-      EventRecord scratch;
-      EventRecord& target = lastRejected ? scratch : *last;
-      const rec::DataError e = rec::ParseContinuationLine(line, target);
+      // It is read into a copy and applied only when every word is right, so a
+      // rejected line changes nothing. After a rejected record line it changes
+      // nothing either, and it goes back into the file with that line.
+      EventRecord scratch = *last;
+      rec::DataError e =
+          raw.size() > MaxLineLength ? TooLong(MaxLineLength) : rec::ParseContinuationLine(line, scratch);
       if (lastRejected) l.RejectedLines.push_back(raw);
+      if (!e.Failed && !lastRejected) {
+        last->EndDate = scratch.EndDate;
+        last->EndNumber = scratch.EndNumber;
+        last->Category = scratch.Category;
+      }
       if (e.Failed) {
         if (!ui.AskIgnoreDataError(lineNumber, std::string(line.substr(1)), e.Column, e.Carets)) {
           Abandon();
@@ -87,7 +95,9 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       break;
     }
     last = r;
-    const rec::DataError e = rec::ParseRecordLine(line, *r);
+    // A longer line is not cut: it is refused where it grows too long, and kept.
+    const rec::DataError e =
+        raw.size() > MaxLineLength ? TooLong(MaxLineLength + 1) : rec::ParseRecordLine(line, *r);
     lastRejected = e.Failed;
     if (!e.Failed) {
       ++l.EventCount;
@@ -125,13 +135,19 @@ std::string BackupName(const std::string& fileName) {
   return paths::DirOf(fileName) + paths::NameOf(fileName) + ".BAK";
 }
 
-SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui) {
-  SaveResult result;
+namespace {
+
+// Writes the new file beside the old one and puts it in place. With history, the
+// run's records are made durable with a marker of the event file's contents
+// before and after, right before the replacement, and committed right after it.
+SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::ListUI& ui, bool withHistory) {
+  SaveOutcome outcome;
+  SaveResult& result = outcome.File;
   const evlist::EventList& l = evlist::List;
   if (l.Incomplete) {
     result.Status = FileStatus::Denied;
     result.NotHeld = true;
-    return result;
+    return outcome;
   }
   // The exclusive lock on the old file keeps lorvupd out until the new one is in place.
   platform::File original;
@@ -139,11 +155,11 @@ SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::List
     platform::OpenModeGuard mode(2, 1);
     result.Status = platform::OpenFile(fileName, original);
   }
-  if (result.Status != FileStatus::Ok && result.Status != FileStatus::NotFound) return result;
+  if (result.Status != FileStatus::Ok && result.Status != FileStatus::NotFound) return outcome;
 
   platform::Rewrite out;
   result.Status = out.Begin(original.IsOpen() ? original.Path() : fileName);
-  if (result.Status != FileStatus::Ok) return result;
+  if (result.Status != FileStatus::Ok) return outcome;
   for (const std::string& line : l.OrphanLines) out.WriteLine(line);
   for (const EventRecord* r = l.First; r; r = r->Next) {
     if (r->Deleted) continue;
@@ -156,16 +172,43 @@ SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::List
     ui.ShowSaveProgress(result.Saved);
   }
   for (const std::string& line : l.RejectedLines) out.WriteLine(line);
+  result.Status = out.Prepare();
+  if (result.Status != FileStatus::Ok) return outcome;
+
+  bool prepared = false;
+  if (withHistory && hist::History.HistoryOpen) {
+    outcome.HistoryWasOpen = true;
+    const platform::ContentId before =
+        original.IsOpen() ? platform::IdentifyFile(original.Path()) : platform::ContentId{};
+    prepared = hist::PrepareCommit(out.TargetPath(), before, out.NewContent(), out.InPlace());
+    if (!prepared) {
+      // The records cannot be made durable: they are withdrawn (the caller tells the user).
+      outcome.HistoryFailed = true;
+      hist::RollBackHistory();
+    }
+  }
   result.Status = out.Commit(backup ? BackupName(fileName) : std::string());
-  return result;
+  if (!result.Ok()) {
+    if (prepared) hist::CancelCommit();
+    return outcome;
+  }
+  if (outcome.HistoryWasOpen && prepared) {
+    const hist::CommitResult committed = hist::CommitHistory();
+    outcome.HistoryAdded = committed.Added;
+    outcome.HistoryFailed = committed.Failed;
+  }
+  return outcome;
+}
+
+}  // namespace
+
+SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui) {
+  return WriteAndReplace(fileName, backup, ui, false).File;
 }
 
 SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui) {
-  SaveOutcome outcome;
-  outcome.File = WriteEventFile(fileName, backup, ui);
+  SaveOutcome outcome = WriteAndReplace(fileName, backup, ui, true);
   if (!outcome.File.Ok()) return outcome;
-  outcome.HistoryWasOpen = hist::History.HistoryOpen;
-  outcome.HistoryAdded = hist::CommitHistory();
   evlist::ReleaseList(false);
   return outcome;
 }

@@ -9,7 +9,8 @@
 
 namespace lv::evfile {
 
-// The longest line the loader reads; the rest of a longer line is not parsed.
+// The longest line the loader accepts; a longer one is a data error at the
+// column after it, kept and written back unchanged.
 inline constexpr std::size_t MaxLineLength = 255;
 
 // Reads the file into the event list, which the caller has reset. A missing file
@@ -43,13 +44,16 @@ struct SaveResult {
 // BackupName first. The list and the history file are left as they are.
 SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui);
 
-// What the save step does after asking: write the file, and when that worked,
-// commit the history file and release the list. On failure nothing changes (the
-// list and the open history stay, the old file is whole).
+// What the save step does after asking: write the file and, tied to its
+// replacement, commit the history; when that worked, release the list. On failure
+// nothing changes (the list and the open history stay, the old file is whole).
 struct SaveOutcome {
   SaveResult File;
   bool HistoryWasOpen = false;
   int HistoryAdded = 0;
+  // The history could not be written: the caller reports it, and history is off
+  // for the rest of the run.
+  bool HistoryFailed = false;
 };
 SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui);
 

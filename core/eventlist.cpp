@@ -44,7 +44,10 @@ void ReleaseList(bool useHistory) {
     r = prev;
   }
   List.First = List.Last = nullptr;
-  if (useHistory && hist::History.HistoryOpen) hist::RollBackHistory();
+  // Whatever the setting says now, records of a run that is not saved never
+  // reach the history file.
+  (void)useHistory;
+  if (hist::History.HistoryOpen) hist::RollBackHistory();
   ResetList();
 }
 
@@ -122,18 +125,22 @@ void BringUpToDate(ListUI& ui, bool& useHistory) {
       l.ListChanged = true;
       ui.ShowMessage(UpdatingText(n, *r));
     }
+    bool moved = false;
     while (r->DueNumber < today && !r->Deleted) {
       const cal::DayNumber before = r->DueNumber;
-      if (rec::AdvanceOccurrence(*r, history).Removed) --l.EventCount;
+      // The warning start matters only where the event stops: computed once below.
+      if (rec::AdvanceOccurrence(*r, history, false).Removed) --l.EventCount;
+      moved = true;
       l.ListChanged = true;
       ui.ShowMessage(UpdatingText(n, *r));
       // A rule that cannot move the date (a count below 1) must not loop forever.
       if (!r->Deleted && r->DueNumber <= before) break;
     }
+    if (moved) ev::ComputeWarnStart(*r);
     if (r->DueNumber >= today && !r->Deleted && r->WarnStart <= today) l.AnyActive = true;
     r = r->Next;
   }
-  hist::EndHistoryBatch();
+  hist::EndHistoryBatch(useHistory, ui);
   if (l.FirstUpdate) ui.ShowMessage(" Events updated to current date.");
   l.FirstUpdate = false;
 }

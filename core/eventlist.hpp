@@ -55,9 +55,10 @@ int ComputeRecordCapacity();
 // FirstUpdate, closes the history state and computes RecordCapacity.
 void ResetList();
 
-// Frees every record. A history file opened in this run is withdrawn when
-// useHistory is on, else just closed. Then ResetList. The save step commits the
-// history before it releases, so that nothing is withdrawn after a save.
+// Frees every record. History written in this run and not committed is withdrawn
+// (whatever useHistory says now: a run that is not saved leaves no history).
+// Then ResetList. The save step commits the history before it releases, so that
+// nothing is withdrawn after a save.
 void ReleaseList(bool useHistory);
 
 // A new, empty record linked after the last one, or nullptr when the list is

@@ -31,6 +31,9 @@ class ListUI {
 
   // The history file could not be opened; history is off for the rest of the run.
   virtual void ReportHistoryOpenError(const std::string& fileName) = 0;
+  // Writing history failed (a full disk, a file that takes no more data); history
+  // is off for the rest of the run.
+  virtual void ReportHistoryWriteError(const std::string& fileName) = 0;
 
   // The event file exists but cannot be read (locked by lorvupd, no permission,
   // a read error): the list stays empty or partial and will not be saved over it.
@@ -50,6 +53,7 @@ class SilentListUI : public ListUI {
   bool AskTruncate(int) override { return false; }
   bool ConfirmRemoval(const std::string&, const ev::EventRecord&) override { return false; }
   void ReportHistoryOpenError(const std::string&) override {}
+  void ReportHistoryWriteError(const std::string&) override {}
   void ReportEventFileError(const std::string&, platform::FileStatus) override {}
 };
 

@@ -73,9 +73,13 @@ std::string LocateFile(const std::string& name) {
   if (IsPlainFile(name) || (!name.empty() && name[0] == '/')) return platform::ExpandPath(name);
   std::vector<std::string> dirs = SplitList(platform::GetEnv("DPATH"));
   const std::string exeDir = DirOf(ProgramPath());
-  if (!exeDir.empty()) dirs.push_back(exeDir);
   const std::string userDir = UserDirectory();
-  if (platform::ExpandPath(userDir) != exeDir) dirs.push_back(userDir);
+  const bool userDirToo = platform::ExpandPath(userDir) != exeDir;
+  // A shared install the user cannot write to: the user's own files come first.
+  const bool userFirst = userDirToo && !exeDir.empty() && !platform::IsWritableDirectory(exeDir);
+  if (userFirst) dirs.push_back(userDir);
+  if (!exeDir.empty()) dirs.push_back(exeDir);
+  if (userDirToo && !userFirst) dirs.push_back(userDir);
   for (auto& d : SplitList(platform::GetEnv("PATH"))) dirs.push_back(d);
   for (const auto& d : dirs) {
     const std::string candidate = JoinPath(d, name);

@@ -133,7 +133,7 @@ void AddMonths(int& month, int& year, int n) {
 
 }  // namespace
 
-AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history) {
+AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history, bool warnStart) {
   AdvanceResult result;
   if (LeavesHistory(r) && history) history(r);
   int m = r.DueDate.Month, d = r.DueDate.Day, y = r.DueDate.Year;
@@ -210,7 +210,7 @@ AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history) {
     default:
       break;
   }
-  ev::ComputeWarnStart(r);
+  if (warnStart) ev::ComputeWarnStart(r);
   return result;
 }
 

@@ -19,9 +19,10 @@ struct AdvanceResult {
   bool Removed = false;  // a Once event that passed: now Deleted
 };
 
-// Moves R to its next occurrence and recomputes DueNumber and WarnStart.
+// Moves R to its next occurrence and recomputes DueNumber and, unless the caller
+// moves it on several times and computes it once at the end, WarnStart.
 // The caller owns the list's counters and its changed flag.
-AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history);
+AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history, bool warnStart = true);
 
 // Whether advancing R writes the occurrence it leaves to the history file.
 bool LeavesHistory(const EventRecord& r);

@@ -1,11 +1,10 @@
 // Environment variables, the program path and the command tail.
 #include "platform/env.hpp"
 
-#include "text/cp437.hpp"
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace lv::platform {
 
@@ -34,7 +33,7 @@ std::string CommandTail(int argc, char** argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
-  tail = text::Utf8ToCp437(tail);
+  // The bytes as given: a path names its file exactly (UTF-8 on Linux).
   if (tail.size() > 255) tail.resize(255);
   return tail;
 }

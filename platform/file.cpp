@@ -2,14 +2,17 @@
 // lines, and the atomic rewrite (temporary file, fsync, rename).
 #include "platform/file.hpp"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/fs.hpp"
 
@@ -19,6 +22,7 @@ namespace {
 
 OpenMode gDefaultMode;
 OpenMode gMode;
+std::string gInPlaceCopyDir;
 
 FileStatus StatusOf(int err) {
   switch (err) {
@@ -37,6 +41,8 @@ FileStatus StatusOf(int err) {
       return FileStatus::IsDirectory;
     case ENAMETOOLONG:
       return FileStatus::TooLong;
+    case ENXIO:  // a FIFO without a reader, a device without its unit
+      return FileStatus::NotAFile;
     default:
       return FileStatus::IoError;
   }
@@ -61,9 +67,11 @@ FileStatus OpenLocked(const std::string& name, int flags, int& fdOut, std::strin
   if (path.size() > MaxPathLength) return FileStatus::TooLong;
   const int lock = (gMode.sharing == 1 ? LOCK_EX : LOCK_SH) | LOCK_NB;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const int fd = open(path.c_str(), AccessFlags(gMode.access) | flags | O_CLOEXEC, 0666);
+    // Without blocking, so that a FIFO or a device cannot hold the program up;
+    // only a regular file is kept.
+    const int fd = open(path.c_str(), AccessFlags(gMode.access) | flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return StatusOf(errno);
-    struct stat held{};
+    struct stat held {};
     if (fstat(fd, &held) != 0) {
       const int err = errno;
       close(fd);
@@ -73,12 +81,17 @@ FileStatus OpenLocked(const std::string& name, int flags, int& fdOut, std::strin
       close(fd);
       return FileStatus::IsDirectory;
     }
+    if (!S_ISREG(held.st_mode)) {
+      close(fd);
+      return FileStatus::NotAFile;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (flock(fd, lock) != 0) {
       const int err = errno;
       close(fd);
       return StatusOf(err);
     }
-    struct stat now{};
+    struct stat now {};
     if (stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
       fdOut = fd;
       pathOut = path;
@@ -89,23 +102,102 @@ FileStatus OpenLocked(const std::string& name, int flags, int& fdOut, std::strin
   return FileStatus::Locked;
 }
 
-// Copies a file byte for byte (for a backup where a hard link is impossible).
-void CopyFileBytes(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return;
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out >= 0) {
+// Gives fd the permissions of st, its group (a member may set a group of his own)
+// and its owner when the system allows it.
+void KeepOwnership(int fd, const struct stat& st) {
+  fchmod(fd, st.st_mode & 07777);
+  if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+    // Neither allowed: the file stays ours and in our group.
+  }
+  fchmod(fd, st.st_mode & 07777);  // a change of owner may have cleared set-id bits
+}
+
+// Copies a file byte for byte, with the original's permissions and group (for a
+// backup where a hard link is impossible). True when the copy is whole on disk.
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st {};
+  bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  const int out = ok ? open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+  ok = out >= 0;
+  if (ok) {
     char buf[65536];
     ssize_t r;
-    while ((r = read(in, buf, sizeof buf)) > 0)
-      if (write(out, buf, static_cast<std::size_t>(r)) != r) break;
-    fsync(out);
+    while (ok && (r = read(in, buf, sizeof buf)) != 0) {
+      if (r < 0) {
+        ok = errno == EINTR;
+        continue;
+      }
+      ok = write(out, buf, static_cast<std::size_t>(r)) == r;
+    }
+    KeepOwnership(out, st);
+    ok = fsync(out) == 0 && ok;
     close(out);
   }
   close(in);
+  return ok;
+}
+
+// The temporary name of a rewrite of path: "." + its name + "." + 6 characters.
+bool IsTempNameOf(const std::string& entry, const std::string& base) {
+  return entry.size() == base.size() + 8 && entry[0] == '.' && entry.compare(1, base.size(), base) == 0 &&
+         entry[base.size() + 1] == '.';
+}
+
+// Removes what interrupted rewrites of path left behind. A temporary file still
+// being written is locked by its writer and stays.
+void RemoveStaleTemps(const std::string& dir, const std::string& base, const std::string& keep) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!IsTempNameOf(name, base)) continue;
+    const std::string full = dir + (dir == "/" ? "" : "/") + name;
+    if (full == keep) continue;
+    const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(full.c_str());
+    close(fd);
+  }
+  closedir(d);
 }
 
 }  // namespace
+
+void SetInPlaceCopyDirectory(const std::string& dir) { gInPlaceCopyDir = dir; }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+std::uint64_t HashBytes(std::uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+ContentId IdentifyFile(const std::string& path) {
+  ContentId id;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return id;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    id.Exists = true;
+    id.Hash = HashSeed;
+    char buf[65536];
+    for (;;) {
+      const ssize_t r = read(fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      id.Size += r;
+      id.Hash = HashBytes(id.Hash, std::string_view(buf, static_cast<std::size_t>(r)));
+    }
+  }
+  close(fd);
+  return id;
+}
 
 void RememberOpenMode() { gDefaultMode = gMode; }
 void SetOpenMode(int access, int sharing) { gMode = OpenMode{access, sharing}; }
@@ -161,7 +253,7 @@ FileStatus File::Truncate(std::int64_t size) {
 }
 
 std::int64_t File::Size() const {
-  struct stat st{};
+  struct stat st {};
   return fstat(fd_, &st) == 0 ? st.st_size : -1;
 }
 
@@ -190,9 +282,9 @@ FileStatus CreateOrEmpty(const std::string& name, File& file) {
   return s;
 }
 
-bool LineReader::Fill() {
+bool LineReader::Fill(bool compact) {
   if (eof_ || failed_) return false;
-  if (pos_ > 0) {
+  if (compact && pos_ > 0) {
     buf_.erase(0, pos_);
     pos_ = 0;
   }
@@ -209,58 +301,97 @@ bool LineReader::Fill() {
   return got > 0;
 }
 
+bool LineReader::OnlyEndMarksFrom(std::size_t from) {
+  for (;;) {
+    for (std::size_t i = from; i < buf_.size(); ++i)
+      if (buf_[i] != '\r' && buf_[i] != '\n' && buf_[i] != '\x1A') return false;
+    from = buf_.size();
+    // The buffer only grows here, so the caller's positions stay valid.
+    if (!Fill(false)) return !failed_;
+  }
+}
+
 bool LineReader::Next(std::string& line) {
   for (;;) {
-    // Two vectorised scans beat one scan for either byte.
     const char* base = buf_.data();
     const char* nl = static_cast<const char*>(std::memchr(base + pos_, '\n', buf_.size() - pos_));
-    const char* limit = nl ? nl : base + buf_.size();
-    const char* eofMark = static_cast<const char*>(std::memchr(base + pos_, '\x1A', limit - (base + pos_)));
-    const std::size_t stop = eofMark ? eofMark - base : nl ? nl - base : std::string::npos;
-    if (stop != std::string::npos) {
-      std::size_t end = stop;
-      if (end > pos_ && buf_[end - 1] == '\r') --end;
-      line.assign(buf_, pos_, end - pos_);
-      if (buf_[stop] == '\x1A') {
-        // The end-of-file mark: nothing after it is text.
+    if (!nl && !eof_) {
+      if (Fill()) continue;
+      if (failed_) return false;
+    }
+    base = buf_.data();
+    const std::size_t stop = nl ? static_cast<std::size_t>(nl - base) : buf_.size();
+    // A byte 26 ends the text only when nothing but line ends and more 26s follow.
+    const char* mark = static_cast<const char*>(std::memchr(base + pos_, '\x1A', stop - pos_));
+    while (mark) {
+      const std::size_t at = static_cast<std::size_t>(mark - base);
+      if (OnlyEndMarksFrom(at)) {
+        base = buf_.data();
+        std::size_t end = at;
+        if (end > pos_ && buf_[end - 1] == '\r') --end;
+        const bool any = end > pos_;
+        line.assign(buf_, pos_, end - pos_);
         eof_ = true;
         buf_.clear();
         pos_ = 0;
-        return !line.empty() || stop > 0;
+        return any;
       }
-      pos_ = stop + 1;
-      return true;
+      base = buf_.data();
+      mark = static_cast<const char*>(std::memchr(base + at + 1, '\x1A', stop - at - 1));
     }
-    if (!Fill()) {
-      if (pos_ < buf_.size()) {
-        std::size_t end = buf_.size();
-        if (buf_[end - 1] == '\r') --end;
-        line.assign(buf_, pos_, end - pos_);
-        buf_.clear();
-        pos_ = 0;
-        return true;
-      }
-      return false;
-    }
+    if (pos_ >= buf_.size()) return false;
+    std::size_t end = stop;
+    if (end > pos_ && buf_[end - 1] == '\r') --end;
+    line.assign(buf_, pos_, end - pos_);
+    pos_ = nl ? stop + 1 : buf_.size();
+    return true;
   }
 }
 
 void BufferedWriter::Write(std::string_view bytes) {
   pending_.append(bytes);
-  if (pending_.size() >= 256 * 1024) Flush();
+  if (pending_.size() >= 256 * 1024 && !holdAll_) Flush();
 }
 
 void BufferedWriter::WriteLine(std::string_view line) {
   pending_.append(line);
   pending_.append("\r\n");
-  if (pending_.size() >= 256 * 1024) Flush();
+  if (pending_.size() >= 256 * 1024 && !holdAll_) Flush();
 }
 
 bool BufferedWriter::Flush() {
-  if (!pending_.empty() && !failed_ && file_.IsOpen())
-    failed_ = file_.Write(pending_) != FileStatus::Ok;
+  if (!pending_.empty() && !failed_ && file_.IsOpen()) failed_ = file_.Write(pending_) != FileStatus::Ok;
   pending_.clear();
   return !failed_;
+}
+
+namespace {
+
+std::string DirPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+}
+
+}  // namespace
+
+void Rewrite::Write(std::string_view bytes) {
+  size_ += static_cast<std::int64_t>(bytes.size());
+  hash_ = HashBytes(hash_, bytes);
+  writer_.Write(bytes);
+}
+
+void Rewrite::WriteLine(std::string_view line) {
+  size_ += static_cast<std::int64_t>(line.size()) + 2;
+  hash_ = HashBytes(HashBytes(hash_, line), "\r\n");
+  writer_.WriteLine(line);
 }
 
 FileStatus Rewrite::Begin(const std::string& name) {
@@ -271,21 +402,25 @@ FileStatus Rewrite::Begin(const std::string& name) {
   char real[PATH_MAX];
   if (realpath(path.c_str(), real)) path = real;
   const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  std::string tmpl = dir + (dir == "/" ? "" : "/") + "." + path.substr(slash + 1) + ".XXXXXX";
+  const std::string dir = DirPart(path);
+  const std::string base = path.substr(slash + 1);
+  struct stat st {};
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return FileStatus::IsDirectory;
+  if (exists && !S_ISREG(st.st_mode)) return FileStatus::NotAFile;
+  std::string tmpl = dir + (dir == "/" ? "" : "/") + "." + base + ".XXXXXX";
   const int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return StatusOf(errno);
-  struct stat st{};
-  if (stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
-      close(fd);
-      unlink(tmpl.c_str());
-      return FileStatus::IsDirectory;
-    }
-    fchmod(fd, st.st_mode & 07777);
-    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Not the owner: the new file stays ours, with the same permissions.
-    }
+  if (fd < 0) {
+    const int err = errno;
+    // The directory takes no new file, but the file itself may be writable.
+    if ((err == EACCES || err == EPERM || err == EROFS) && exists) return BeginInPlace(path);
+    return StatusOf(err);
+  }
+  // Locked while it is written, so that another rewrite never takes it for the
+  // leftover of an interrupted one.
+  flock(fd, LOCK_EX | LOCK_NB);
+  if (exists) {
+    KeepOwnership(fd, st);
   } else {
     const mode_t mask = umask(0);
     umask(mask);
@@ -297,33 +432,101 @@ FileStatus Rewrite::Begin(const std::string& name) {
   writer_.Reset();
   target_ = path;
   tempPath_ = tmpl;
+  inPlace_ = false;
+  prepared_ = false;
+  size_ = 0;
+  hash_ = HashSeed;
+  RemoveStaleTemps(dir, base, tmpl);
+  return FileStatus::Ok;
+}
+
+FileStatus Rewrite::BeginInPlace(const std::string& path) {
+  if (access(path.c_str(), W_OK) != 0) return StatusOf(errno);
+  if (gInPlaceCopyDir.empty()) return FileStatus::Denied;
+  // The previous contents are kept safe first, so that an interrupted write in
+  // place loses nothing.
+  MakeDirectories(gInPlaceCopyDir);
+  std::string copy = gInPlaceCopyDir + (gInPlaceCopyDir.back() == '/' ? "" : "/") +
+                     path.substr(path.rfind('/') + 1) + ".previous";
+  if (!CopyFileBytes(path, copy)) return FileStatus::Denied;
+  SyncDirectory(DirPart(copy));
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return StatusOf(errno);
+  temp_.Close();
+  temp_.fd_ = fd;
+  temp_.path_ = path;
+  writer_.Reset();
+  target_ = path;
+  tempPath_.clear();
+  copyPath_ = copy;
+  inPlace_ = true;
+  writer_.HoldAll(true);  // nothing reaches the file before the commit
+  prepared_ = false;
+  size_ = 0;
+  hash_ = HashSeed;
+  return FileStatus::Ok;
+}
+
+FileStatus Rewrite::Prepare() {
+  if (!temp_.IsOpen()) return FileStatus::IoError;
+  if (prepared_) return FileStatus::Ok;
+  if (inPlace_) {
+    prepared_ = true;  // in place the new contents exist only after the commit
+    return FileStatus::Ok;
+  }
+  if (!writer_.Flush() || temp_.Sync() != FileStatus::Ok) return FileStatus::IoError;
+  prepared_ = true;
   return FileStatus::Ok;
 }
 
 FileStatus Rewrite::Commit(const std::string& backupName) {
-  if (tempPath_.empty()) return FileStatus::IoError;
-  bool ok = writer_.Flush() && temp_.Sync() == FileStatus::Ok;
-  if (ok && !backupName.empty()) {
+  if (!temp_.IsOpen()) return FileStatus::IoError;
+  if (Prepare() != FileStatus::Ok) {
+    Abort();
+    return FileStatus::IoError;
+  }
+  if (!backupName.empty()) {
     const std::string backup = ExpandPath(backupName);
-    struct stat st{};
+    struct stat st {};
     if (stat(target_.c_str(), &st) == 0) {
       unlink(backup.c_str());
-      if (link(target_.c_str(), backup.c_str()) != 0) CopyFileBytes(target_, backup);
+      if (link(target_.c_str(), backup.c_str()) != 0) CopyFileBytes(inPlace_ ? copyPath_ : target_, backup);
     }
   }
-  if (ok) ok = rename(tempPath_.c_str(), target_.c_str()) == 0;
-  if (!ok) {
+  if (inPlace_) {
+    // Written over the old contents, which are safe in the copy until the new
+    // ones are on disk.
+    writer_.HoldAll(false);
+    const bool ok = temp_.Seek(0) == FileStatus::Ok && writer_.Flush() &&
+                    temp_.Truncate(size_) == FileStatus::Ok && temp_.Sync() == FileStatus::Ok;
+    temp_.Close();
+    if (!ok) {
+      // Put the previous contents back as far as the system lets us.
+      const int fd = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      const int in = open(copyPath_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && in >= 0 && ftruncate(fd, 0) == 0) {
+        char buf[65536];
+        ssize_t r;
+        while ((r = read(in, buf, sizeof buf)) > 0)
+          if (write(fd, buf, static_cast<std::size_t>(r)) != r) break;
+        fsync(fd);
+      }
+      if (fd >= 0) close(fd);
+      if (in >= 0) close(in);
+      copyPath_.clear();
+      return FileStatus::IoError;
+    }
+    unlink(copyPath_.c_str());
+    copyPath_.clear();
+    return FileStatus::Ok;
+  }
+  if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
     Abort();
     return FileStatus::IoError;
   }
   temp_.Close();
   tempPath_.clear();
-  const std::size_t slash = target_.rfind('/');
-  const int dfd = open(slash == 0 ? "/" : target_.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
+  SyncDirectory(DirPart(target_));
   return FileStatus::Ok;
 }
 
@@ -331,6 +534,10 @@ void Rewrite::Abort() {
   temp_.Close();
   if (!tempPath_.empty()) unlink(tempPath_.c_str());
   tempPath_.clear();
+  if (inPlace_ && !copyPath_.empty()) unlink(copyPath_.c_str());  // the file was not touched
+  copyPath_.clear();
+  inPlace_ = false;
+  writer_.Reset();
 }
 
 }  // namespace lv::platform

@@ -16,6 +16,7 @@ enum class FileStatus {
   TooLong,      // the path is longer than the program handles
   IsDirectory,  // the name is a directory
   IoError,      // reading, writing, flushing or renaming failed
+  NotAFile,     // a FIFO, device or socket: only regular files are data files
 };
 
 // Access: 0 read only, 1 write only, 2 read and write.
@@ -24,6 +25,9 @@ struct OpenMode {
   int access = 2;
   int sharing = 4;
 };
+
+// A write over a file-size limit fails with an error instead of ending the program.
+void IgnoreFileSizeSignal();
 
 // Remembers the default mode once at start-up; SetOpenMode applies to the opens
 // that follow until RestoreOpenMode sets the remembered default again.
@@ -74,15 +78,18 @@ class File {
   std::string path_;
 };
 
-// Opens an existing file with the current open mode. The lock is taken at once,
-// without waiting; afterwards the file is checked to still be the one at the path.
+// Opens an existing file with the current open mode. The open never blocks (a FIFO
+// or device is refused as NotAFile); the lock is taken at once, without waiting;
+// afterwards the file is checked to still be the one at the path.
 FileStatus OpenFile(const std::string& name, File& file);
 // Opens or creates the file, takes the lock, then truncates it.
 FileStatus CreateOrEmpty(const std::string& name, File& file);
 // Opens or creates the file and takes the lock; the contents stay.
 FileStatus OpenOrCreate(const std::string& name, File& file);
 
-// Reads text lines: CR LF or LF ends a line, a byte 26 ends the file.
+// Reads text lines: CR LF or LF ends a line. A byte 26 ends the text only when
+// nothing but line ends and further bytes 26 follow it; anywhere else it is an
+// ordinary character, so no byte of a file is dropped.
 class LineReader {
  public:
   explicit LineReader(File& file) : file_(file) {}
@@ -91,7 +98,9 @@ class LineReader {
   bool Failed() const { return failed_; }
 
  private:
-  bool Fill();
+  bool Fill(bool compact = true);
+  // True when buf_[from..] up to the end of the file holds only CR, LF and 26.
+  bool OnlyEndMarksFrom(std::size_t from);
   File& file_;
   std::string buf_;
   std::size_t pos_ = 0;
@@ -113,18 +122,42 @@ class BufferedWriter {
   void Reset() {
     pending_.clear();
     failed_ = false;
+    holdAll_ = false;
   }
+  // While set, everything stays in memory until Flush.
+  void HoldAll(bool hold) { holdAll_ = hold; }
 
  private:
   File& file_;
   std::string pending_;
   bool failed_ = false;
+  bool holdAll_ = false;
 };
+
+// What a file holds, to tell two versions apart: whether it exists, its size and
+// a 64-bit hash (FNV-1a) of its bytes.
+struct ContentId {
+  bool Exists = false;
+  std::int64_t Size = 0;
+  std::uint64_t Hash = 0;
+  bool operator==(const ContentId&) const = default;
+};
+ContentId IdentifyFile(const std::string& path);
+std::uint64_t HashBytes(std::uint64_t hash, std::string_view bytes);
+inline constexpr std::uint64_t HashSeed = 1469598103934665603ull;
+
+// Where a file that must be rewritten in place (its directory refuses new files)
+// has its previous contents copied first; set at start-up to the per-user directory.
+void SetInPlaceCopyDirectory(const std::string& dir);
 
 // Replaces a file as a whole: the new contents go to a temporary file in the
 // same directory, are flushed to disk and renamed over the original, so that a
 // failed or interrupted write leaves the previous file whole. A symbolic link is
-// followed; the permissions of the original are kept.
+// followed; the permissions, group (and owner when allowed) of the original are
+// kept. Temporary files that interrupted rewrites of the same file left behind are
+// removed. When the directory refuses new files but the file itself is writable,
+// the previous contents are first copied to the in-place copy directory and the
+// file is then rewritten in place under the caller's lock.
 class Rewrite {
  public:
   Rewrite() = default;
@@ -133,20 +166,31 @@ class Rewrite {
   Rewrite& operator=(const Rewrite&) = delete;
 
   FileStatus Begin(const std::string& name);
-  void Write(std::string_view bytes) { writer_.Write(bytes); }
-  void WriteLine(std::string_view line) { writer_.WriteLine(line); }
+  void Write(std::string_view bytes);
+  void WriteLine(std::string_view line);
+  // Flushes and syncs the new contents without replacing the file yet.
+  FileStatus Prepare();
+  // What the file will hold once committed.
+  ContentId NewContent() const { return ContentId{true, size_, hash_}; }
   // Flushes, syncs and renames. When backupName is not empty the original is first
   // linked (or copied) to it, replacing an older backup.
   FileStatus Commit(const std::string& backupName = {});
   // Removes the temporary file; the original stays as it was.
   void Abort();
   const std::string& TargetPath() const { return target_; }
+  bool InPlace() const { return inPlace_; }
 
  private:
+  FileStatus BeginInPlace(const std::string& path);
   File temp_;
   BufferedWriter writer_{temp_};
   std::string target_;
   std::string tempPath_;
+  std::string copyPath_;  // in place: the previous contents, removed after the commit
+  bool inPlace_ = false;
+  bool prepared_ = false;
+  std::int64_t size_ = 0;
+  std::uint64_t hash_ = HashSeed;
 };
 
 }  // namespace lv::platform

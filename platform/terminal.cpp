@@ -110,11 +110,40 @@ void DiscardQueuedInput() {
   Reports().clear();
 }
 
-void PumpInput(int waitMs) { Terminal().Pump(waitMs); }
+namespace {
+
+std::function<void()>& EndingHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+int gDeferred = 0;
+bool gEnding = false;
+
+}  // namespace
+
+void SetEndingHook(std::function<void()> hook) { EndingHook() = std::move(hook); }
+
+void CheckEnding() {
+  if (!EndRequested() || gDeferred > 0 || gEnding || !EndingHook()) return;
+  gEnding = true;
+  EndingHook()();
+  gEnding = false;
+}
+
+EndingDeferred::EndingDeferred() { ++gDeferred; }
+EndingDeferred::~EndingDeferred() { --gDeferred; }
+
+void PumpInput(int waitMs) {
+  CheckEnding();
+  Terminal().Pump(waitMs);
+  CheckEnding();
+}
 
 void WaitForInput(int maxMs) {
+  CheckEnding();
   if (KeyQueued() || MouseQueued()) return;
   Terminal().Pump(maxMs);
+  CheckEnding();
 }
 
 // ---- Backend selection and the page's presentation ----

@@ -96,6 +96,30 @@ class TerminalBackend {
   virtual void VisiblePause(int ms) = 0;
 };
 
+// Endings from outside the program: SIGTERM, SIGHUP (the terminal closed) and the
+// end of terminal input. The signal handlers only record them; the next poll of
+// input runs the ending hook, which ends the run and does not return. A second
+// signal ends the process at once.
+int EndRequested();  // 0, or the signal (SIGHUP for the end of input)
+void RequestEnd(int sig);
+void SetEndingHook(std::function<void()> hook);
+// Runs the hook when an ending is pending and nothing defers it.
+void CheckEnding();
+// While one lives, the hook waits (a save is being written).
+class EndingDeferred {
+ public:
+  EndingDeferred();
+  ~EndingDeferred();
+  EndingDeferred(const EndingDeferred&) = delete;
+  EndingDeferred& operator=(const EndingDeferred&) = delete;
+};
+// Signals of the whole run: file-size limits give write errors instead of
+// ending the program, a broken pipe is ignored, SIGTERM and SIGHUP request the end.
+void InstallRunSignals();
+// Back to the toolkit's own handling (SIGTERM and SIGHUP restore the terminal and
+// end the process); for a process that goes on without a run.
+void RemoveRunSignals();
+
 // The backend in use: the xterm one unless a test chose the headless one.
 TerminalBackend& Terminal();
 

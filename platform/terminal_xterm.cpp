@@ -27,6 +27,8 @@ namespace {
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_rawActive = 0;
 volatile std::sig_atomic_t g_fullActive = 0;
+volatile std::sig_atomic_t g_endRequested = 0;
+bool g_runSignals = false;  // SIGTERM and SIGHUP request the end of the run
 termios g_savedTermios{};
 
 constexpr char kEnterSequence[] =
@@ -76,7 +78,68 @@ void OnFatalSignal(int sig) {
 
 void OnResize(int) { g_resized = 1; }
 
+// SIGTERM and SIGHUP: the first asks the main flow to end the run; a second one
+// ends the process at once, as the signal would have without us.
+void OnEndSignal(int sig) {
+  if (g_endRequested) {
+    RestoreTerminalState();
+    struct sigaction dfl {};
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    sigaction(sig, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(sig);
+    _exit(128 + sig);
+  }
+  g_endRequested = sig;
+}
+
 void AtExit() { RestoreTerminalState(); }
+
+}  // namespace
+
+int EndRequested() { return g_endRequested; }
+
+void RemoveRunSignals() {
+  if (!g_runSignals) return;
+  g_runSignals = false;
+  g_endRequested = 0;
+  for (int sig : {SIGTERM, SIGHUP}) {
+    struct sigaction now {};
+    sigaction(sig, nullptr, &now);
+    if (now.sa_handler != OnEndSignal) continue;
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = OnFatalSignal;
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+void RequestEnd(int sig) {
+  if (!g_endRequested) g_endRequested = sig;
+}
+
+void InstallRunSignals() {
+  if (g_runSignals) return;
+  g_runSignals = true;
+  g_endRequested = 0;
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnEndSignal;
+  for (int sig : {SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // keep what the parent chose to ignore
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+namespace {
 
 void InstallHandlersOnce() {
   static bool installed = false;
@@ -88,6 +151,7 @@ void InstallHandlersOnce() {
   sa.sa_handler = OnFatalSignal;
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    if (g_runSignals && (sig == SIGTERM || sig == SIGHUP)) continue;
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // keep what the parent chose to ignore
@@ -393,7 +457,11 @@ bool XtermTerminal::ReadBytes(int waitMs) {
     for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], now);
     return true;
   }
-  if (n == 0 || (errno != EINTR && errno != EAGAIN)) inputClosed_ = true;
+  if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    inputClosed_ = true;
+    // In the full screen nobody can answer any more: the run ends.
+    if (g_fullActive) RequestEnd(SIGHUP);
+  }
   return false;
 }
 
@@ -427,6 +495,7 @@ std::uint8_t XtermTerminal::ReadLineModeKey() {
   std::fflush(stdout);
   std::uint8_t key = 27;
   for (;;) {
+    if (g_endRequested) break;  // answered as Esc: the run is ending
     if (KeyQueued()) {
       key = TakeKey();
       break;

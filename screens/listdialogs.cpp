@@ -147,6 +147,10 @@ void ScreenListUI::ReportHistoryOpenError(const std::string& fileName) {
   ErrorBox(hist::OpenErrorText(fileName), hist::DisabledText);
 }
 
+void ScreenListUI::ReportHistoryWriteError(const std::string& fileName) {
+  ErrorBox(hist::WriteErrorText(fileName), hist::DisabledText);
+}
+
 std::string EventFileErrorReason(platform::FileStatus status) {
   switch (status) {
     case platform::FileStatus::Locked:
@@ -157,6 +161,8 @@ std::string EventFileErrorReason(platform::FileStatus status) {
       return "The file name is too long.";
     case platform::FileStatus::IsDirectory:
       return "The name is that of a directory.";
+    case platform::FileStatus::NotAFile:
+      return "The name is not that of a regular file.";
     case platform::FileStatus::IoError:
       return "It could not be read to its end.";
     default:

@@ -22,6 +22,7 @@ class ScreenListUI : public evlist::ListUI {
   bool AskTruncate(int recordNumber) override;
   bool ConfirmRemoval(const std::string& word, const ev::EventRecord& record) override;
   void ReportHistoryOpenError(const std::string& fileName) override;
+  void ReportHistoryWriteError(const std::string& fileName) override;
   void ReportEventFileError(const std::string& fileName, platform::FileStatus status) override;
   // Writes the count at SaveCountColumn of the cursor's row while it is above 0.
   void ShowSaveProgress(int saved) override;

@@ -3,7 +3,9 @@
 
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
+#include "core/history.hpp"
 #include "core/paths.hpp"
+#include "platform/terminal.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "screens/settings.hpp"
@@ -90,7 +92,16 @@ void SaveChanges() {
   const int countColumn = WhereX();
   listdialogs::ScreenListUI& ui = listdialogs::ScreenUI();
   ui.SaveCountColumn = countColumn;
-  const evfile::SaveOutcome outcome = evfile::SaveEventFile(fileName, s.Backup, ui);
+  evfile::SaveOutcome outcome;
+  {
+    // A signal that asks for the end waits until the save is complete.
+    const platform::EndingDeferred whileSaving;
+    outcome = evfile::SaveEventFile(fileName, s.Backup, ui);
+  }
+  if (outcome.HistoryFailed) {
+    ui.ReportHistoryWriteError(hist::History.HistoryFileName);
+    settings::Settings.UseHistory = false;
+  }
   ui.SaveCountColumn = 0;
 
   if (!outcome.File.Ok()) {

@@ -50,6 +50,26 @@ TEST_F(CalendarTest, SubtractingDaysAndWeekdays) {
   EXPECT_EQ(SubtractWeekdays(-2, wed), wed);
 }
 
+// Against a day-by-day walk: the constant-time count gives the same dates.
+TEST_F(CalendarTest, SubtractWeekdaysAgreesWithAWalk) {
+  const auto walk = [](int n, DayNumber d) {
+    int counted = 0;
+    while (counted < n) {
+      d = SubtractDays(1, d);
+      const int w = WeekdayOfNumber(d);
+      if (w >= 2 && w <= 6) ++counted;
+    }
+    return d;
+  };
+  for (DayNumber d : {DayNumberOf(1, 1, 1992), DayNumberOf(3, 1, 1992), DayNumberOf(12, 31, 1999),
+                      DayNumberOf(2, 29, 2024), DayNumberOf(7, 4, 2026), DayNumberOf(1, 6, 2003)})
+    for (int start = 0; start < 7; ++start) {
+      const DayNumber from = SubtractDays(start, d);
+      for (int n : {1, 2, 4, 5, 6, 9, 10, 11, 24, 260, 1000, 2600})
+        EXPECT_EQ(SubtractWeekdays(n, from), walk(n, from)) << n << " from " << from;
+    }
+}
+
 TEST_F(CalendarTest, DaysBetween) {
   EXPECT_EQ(DaysBetween(1991359, 1992001), 7);
   EXPECT_EQ(DaysBetween(1991359, 1991350), -9);

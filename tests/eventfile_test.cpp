@@ -3,6 +3,8 @@
 #include "core/eventfile.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -194,6 +196,110 @@ TEST_F(EventFileTest, RejectedContinuationLinesGoWithTheirRecordOrItsRemoval) {
   EXPECT_EQ(Saved(), "07/01/1992 M       0000  First\r\n");
 }
 
+// None of a rejected continuation line's words is applied, so its record is
+// never dropped or changed because of them; the line goes back unchanged.
+TEST_F(EventFileTest, ARejectedContinuationLineHasNoEffect) {
+  const struct {
+    const char* line;
+    int column;
+  } cases[] = {
+      {".To:01/01/1990 Cat:BB", 15},  // a past end date would remove the event
+      {".Cat:C To:31/31/1992", 7},
+      {".Cat:D Oops", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ui.DataErrors.clear();
+    Load(std::string("07/01/1992 M 0 Rent\r\n") + c.line + "\r\n07/02/1992 M 0 Next\r\n");
+    ASSERT_EQ(ui.DataErrors.size(), 1u);
+    EXPECT_EQ(ui.DataErrors[0].Column, c.column);
+    evlist::BringUpToDate(ui, useHistory);
+    ASSERT_EQ(List.EventCount, 2);
+    EXPECT_EQ(List.First->Category, '@');
+    EXPECT_EQ(List.First->EndNumber, cal::NoEndDate);
+    EXPECT_EQ(Saved(), std::string("07/01/1992 M       0000  Rent\r\n") + c.line +
+                           "\r\n07/02/1992 M       0000  Next\r\n");
+  }
+}
+
+// A record line longer than 255 characters is not cut: it is a data error at
+// column 256, and kept whole.
+TEST_F(EventFileTest, ALongRecordLineIsADataErrorAndKeptWhole) {
+  const std::string at255 = "07/01/1992 M 0 " + std::string(240, 'x');
+  const std::string at256 = at255 + "y";
+  ASSERT_EQ(at255.size(), 255u);
+  Load(at255 + "\r\n" + at256 + "\r\n");
+  ASSERT_EQ(ui.DataErrors.size(), 1u);
+  EXPECT_EQ(ui.DataErrors[0].Line, 2);
+  EXPECT_EQ(ui.DataErrors[0].Column, 256);
+  EXPECT_EQ(List.EventCount, 1);
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find(at256 + "\r\n"), std::string::npos);
+}
+
+// A byte 26 inside the file is an ordinary character: every event after it stays.
+TEST_F(EventFileTest, AByte26InTheMiddleLosesNothing) {
+  Load(std::string("07/01/1992 M 0 One\r\n\x1A\r\n07/02/1992 M 0 Two\x1A\r\n07/03/1992 M 0 Three\r\n\x1A"));
+  EXPECT_EQ(List.EventCount, 3);        // "Two\x1A" is its own text
+  ASSERT_EQ(ui.DataErrors.size(), 1u);  // the line holding only the mark
+  const std::string saved = Saved();
+  EXPECT_NE(saved.find("\x1A\r\n07/"), std::string::npos);  // the line is written back
+  EXPECT_NE(saved.find("Three"), std::string::npos);
+}
+
+TEST_F(EventFileTest, AFifoIsRefusedAtOnceAndNeverWritten) {
+  ASSERT_EQ(mkfifo(Name().c_str(), 0600), 0);
+  evlist::ReleaseList(false);
+  LoadEventFile(Name(), ui);
+  ASSERT_EQ(ui.FileErrors.size(), 1u);
+  EXPECT_EQ(ui.FileErrors[0].second, FileStatus::NotAFile);
+  EXPECT_FALSE(WriteEventFile(Name(), false, ui).Ok());
+}
+
+// The save replaces the file with the same permissions and group, leaves no
+// temporary file behind and removes those of interrupted rewrites.
+TEST_F(EventFileTest, SaveKeepsModeAndGroupAndCleansUpLeftovers) {
+  Load("07/01/1992 M 0 Rent\r\n");
+  chmod(Name().c_str(), 0664);
+  // A calendar shared through its group (root may set any group to try it).
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Name().c_str(), static_cast<uid_t>(-1), 4242), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(Name().c_str(), &before), 0);
+  testing::WriteFile(dir / ".LORVETER.DAT.a1B2c3", "left by a killed save");
+  testing::WriteFile(dir / ".OTHER.DAT.a1B2c3", "not ours");
+  ASSERT_TRUE(WriteEventFile(Name(), true, ui).Ok());
+  struct stat after {};
+  ASSERT_EQ(stat(Name().c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  std::vector<std::string> hidden;
+  for (const auto& e : platform::ListDirectory(dir.Path()))
+    if (e.hidden) hidden.push_back(e.name);
+  EXPECT_EQ(hidden, (std::vector<std::string>{".OTHER.DAT.a1B2c3"}));
+}
+
+// The directory takes no new file but the file is writable: rewritten in place,
+// after its previous contents were copied to the per-user directory.
+TEST_F(EventFileTest, AWritableFileInAClosedDirectoryIsRewrittenInPlace) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes in any directory";
+  ScratchDir user;
+  platform::SetInPlaceCopyDirectory(user.Path());
+  Load("07/01/1992 M 0 Rent\r\n");
+  struct stat before {};
+  ASSERT_EQ(stat(Name().c_str(), &before), 0);
+  chmod(dir.Path().c_str(), 0555);
+  const SaveResult r = WriteEventFile(Name(), false, ui);
+  chmod(dir.Path().c_str(), 0755);
+  platform::SetInPlaceCopyDirectory("");
+  ASSERT_TRUE(r.Ok());
+  EXPECT_EQ(testing::ReadFile(Name()), "07/01/1992 M       0000  Rent\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat(Name().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
 TEST_F(EventFileTest, MissingFileIsANewEmptyListThatSaves) {
   evlist::ReleaseList(false);
   LoadEventFile(Name(), ui);
@@ -279,7 +385,7 @@ TEST_F(EventFileTest, FailedSaveLeavesTheOldFileTheListAndTheHistory) {
   EXPECT_EQ(testing::ReadFile(Name()), old);
   EXPECT_NE(List.First, nullptr);
   EXPECT_TRUE(hist::History.HistoryOpen);
-  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST"}));
+  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST", "LORVETER.HST.PENDING"}));
 
   EXPECT_FALSE(WriteEventFile(dir / "no/such/dir/X.DAT", false, ui).Ok());
 }

@@ -212,7 +212,7 @@ TEST_F(EventListTest, WeeklyFifteenDaysOverdueWritesEachPassedOccurrence) {
                                       " Updating event 1 to 06/21/1992"}));
   EXPECT_EQ(ui.Messages.back(), " Events updated to current date.");
   EXPECT_EQ(hist::History.HistoryCount, 3);
-  EXPECT_EQ(hist::CommitHistory(), 3);
+  EXPECT_EQ(hist::CommitHistory().Added, 3);
   EXPECT_EQ(HistoryText(),
             "05/31/1992 W    0007 Water plants\r\n"
             "06/07/1992 W    0007 Water plants\r\n"

@@ -29,6 +29,7 @@ class FakeListUI : public evlist::ListUI {
   std::vector<DataErrorShown> DataErrors;
   std::vector<int> TruncateAsked;
   std::vector<std::string> HistoryErrors;
+  std::vector<std::string> HistoryWriteErrors;
   std::vector<std::pair<std::string, platform::FileStatus>> FileErrors;
   int LastSaveProgress = 0;
 
@@ -43,6 +44,7 @@ class FakeListUI : public evlist::ListUI {
   }
   bool ConfirmRemoval(const std::string&, const ev::EventRecord&) override { return Confirm; }
   void ReportHistoryOpenError(const std::string& name) override { HistoryErrors.push_back(name); }
+  void ReportHistoryWriteError(const std::string& name) override { HistoryWriteErrors.push_back(name); }
   void ReportEventFileError(const std::string& name, platform::FileStatus status) override {
     FileErrors.emplace_back(name, status);
   }

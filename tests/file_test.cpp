@@ -41,25 +41,72 @@ TEST(File, SharingModesLockAgainstEachOther) {
   EXPECT_EQ(OpenFile(std::string(300, 'a'), shared), FileStatus::TooLong);
 }
 
-TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheText) {
+TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheTextOnlyAtItsEnd) {
+  using Lines = std::vector<std::string>;
+  const std::string big(70000, 'x');  // the mark and what follows it across a buffer's end
+  const struct {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"line ends", "one\r\ntwo\n\r\nthree", {"one", "two", "", "three"}},
+      {"mark in the middle of a line",
+       std::string("thr\x1A"
+                   "ee\r\nfour\r\n"),
+       {"thr\x1A"
+        "ee",
+        "four"}},
+      {"mark at a line's start, text after",
+       std::string("one\r\n\x1A"
+                   "two\r\n"),
+       {"one",
+        "\x1A"
+        "two"}},
+      {"mark, then more lines", std::string("one\x1A\r\ntwo\r\n"), {"one\x1A", "two"}},
+      {"final CR LF and mark", std::string("one\r\n\x1A"), {"one"}},
+      {"mark after the last line", std::string("one\x1A"), {"one"}},
+      {"marks and line ends at the end", std::string("one\r\n\x1A\r\n\x1A\x1A\n"), {"one"}},
+      {"CR before the mark", std::string("one\r\x1A"), {"one"}},
+      {"mark far from the end", big + "\x1A" + big + "\r\n", {big + "\x1A" + big}},
+      {"mark, then a buffer of line ends, then text", "a\x1A" + std::string(70000, '\n') + "b",
+       [] {
+         Lines l{"a\x1A"};
+         l.insert(l.end(), 69999, "");
+         l.push_back("b");
+         return l;
+       }()},
+      {"only a mark", std::string("\x1A"), {}},
+      {"no end on the last line", "last line without end", {"last line without end"}},
+  };
   ScratchDir dir;
-  WriteFile(dir / "t.txt", "one\r\ntwo\n\r\nthree\x1A" "after\r\n");
-  File f;
-  ASSERT_EQ(OpenFile("t.txt", f), FileStatus::Ok);
-  LineReader r(f);
-  std::string line;
-  std::vector<std::string> lines;
-  while (r.Next(line)) lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three"}));
-  EXPECT_FALSE(r.Failed());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "t.txt", c.bytes);
+    File f;
+    ASSERT_EQ(OpenFile("t.txt", f), FileStatus::Ok);
+    LineReader r(f);
+    std::string line;
+    Lines lines;
+    while (r.Next(line)) lines.push_back(line);
+    EXPECT_EQ(lines.size(), c.lines.size());
+    EXPECT_TRUE(lines == c.lines);
+    EXPECT_FALSE(r.Failed());
+  }
+}
 
-  WriteFile(dir / "u.txt", "last line without end");
-  File g;
-  ASSERT_EQ(OpenFile("u.txt", g), FileStatus::Ok);
-  LineReader r2(g);
-  ASSERT_TRUE(r2.Next(line));
-  EXPECT_EQ(line, "last line without end");
-  EXPECT_FALSE(r2.Next(line));
+TEST(File, OnlyRegularFilesOpenAndNothingBlocks) {
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "LORVETER.DAT").c_str(), 0600), 0);
+  for (const int access : {0, 1, 2}) {
+    SCOPED_TRACE(access);
+    OpenModeGuard g(access, 4);
+    File f;
+    EXPECT_EQ(OpenFile("LORVETER.DAT", f), FileStatus::NotAFile);  // at once: nobody writes the FIFO
+    EXPECT_EQ(OpenOrCreate("LORVETER.DAT", f), FileStatus::NotAFile);
+    EXPECT_EQ(OpenFile("/dev/null", f), FileStatus::NotAFile);
+  }
+  Rewrite w;
+  EXPECT_EQ(w.Begin("LORVETER.DAT"), FileStatus::NotAFile);
 }
 
 TEST(File, RewriteReplacesWholeOrNotAtAll) {
@@ -75,7 +122,7 @@ TEST(File, RewriteReplacesWholeOrNotAtAll) {
   }
   EXPECT_EQ(ReadFile(dir / "E.DAT"), "new\r\n");
   EXPECT_EQ(ReadFile(dir / "E.BAK"), "old\r\n");
-  struct stat st{};
+  struct stat st {};
   stat((dir / "E.DAT").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
@@ -98,7 +145,7 @@ TEST(File, RewriteFollowsSymbolicLinks) {
   w.WriteLine("new");
   ASSERT_EQ(w.Commit(), FileStatus::Ok);
   EXPECT_EQ(ReadFile(dir / "real/cal.dat"), "new\r\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(lstat((dir / "link.dat").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }

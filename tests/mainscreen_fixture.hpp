@@ -172,7 +172,9 @@ class MainScreenTest : public ToolkitTest {
   // The history file as lines.
   std::vector<std::string> HistoryLines() const {
     std::vector<std::string> out;
-    const std::string all = ReadFile(HistoryName());
+    // Records of the run wait in the pending file until the save commits them.
+    const std::string pending = hist::PendingName(HistoryName());
+    const std::string all = ReadFile(HistoryName()) + (testing::Exists(pending) ? ReadFile(pending) : "");
     std::size_t p = 0;
     while (p < all.size()) {
       std::size_t e = all.find("\r\n", p);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/testutil.hpp"
 #include "tests/vtscreen.hpp"
@@ -54,7 +55,7 @@ class LorvetOnTerminal : public ::testing::Test {
     if (master_ >= 0) close(master_);
   }
 
-  void Start() {
+  void Start(const std::vector<std::string>& args = {}) {
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
@@ -69,7 +70,10 @@ class LorvetOnTerminal : public ::testing::Test {
       unsetenv("NO_COLOR");
       unsetenv("LORVET_SHELL");
       unsetenv("LORVET_CAPACITY");
-      execl("./lorvet", "lorvet", static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>("lorvet")};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv("./lorvet", argv.data());
       _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -99,6 +103,21 @@ class LorvetOnTerminal : public ::testing::Test {
   }
   void Send(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+
+  // Waits for the end of the program without reading its terminal (which may be
+  // gone); its exit status, or -1 on time-out.
+  int WaitGone() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      usleep(10000);
+    }
+    return -1;
   }
 
   // The exit code once the program has ended, or -1.
@@ -204,6 +223,68 @@ TEST(LongOptions, HelpAndVersionPrintAndEndWithZero) {
     EXPECT_LE(longest, 79u) << "fits an 80-column terminal";
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.option << " created or changed no file";
   }
+}
+
+// SIGTERM, SIGHUP and a closed terminal end the run as F3 would, without a
+// question: the update is saved, its history committed once, nothing is left
+// running or locked, and a dialog that was open does not hold the ending up.
+TEST_F(LorvetOnTerminal, EndingsFromOutsideSaveLikeF3) {
+  enum How { Term, Hup, CloseTerminal };
+  const struct {
+    const char* name;
+    How how;
+    bool inHelp;
+  } cases[] = {
+      {"SIGTERM", Term, false},
+      {"SIGHUP", Hup, false},
+      {"terminal closed", CloseTerminal, false},
+      {"SIGTERM in the help viewer", Term, true},
+      {"terminal closed at the save question", CloseTerminal, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = DateIn(-10) + " W 0 Gym\r\n" + DateIn(0) + " O 0 Dentist\r\n";
+    WriteFile(dir_ / "LORVETER.DAT", file);
+    std::remove((dir_ / "LORVETER.HST").c_str());
+    screen_ = VtScreen(80, 25);
+    Start();
+    ASSERT_TRUE(WaitFor("Dentist")) << screen_.Dump();
+    if (c.inHelp && c.how == Term) {
+      Send("\x1bOP");  // F1
+      ASSERT_TRUE(WaitFor("need your attention today")) << screen_.Dump();
+    } else if (c.inHelp) {
+      Send("\x1b");  // Esc asks whether to save
+      ASSERT_TRUE(WaitFor("Save updated file")) << screen_.Dump();
+    }
+    if (c.how == CloseTerminal) {
+      close(master_);
+      master_ = -1;
+    } else {
+      kill(pid_, c.how == Term ? SIGTERM : SIGHUP);
+    }
+    const int status = WaitGone();
+    ASSERT_NE(status, -1) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string saved = ReadFile(dir_ / "LORVETER.DAT");
+    EXPECT_NE(saved, file);
+    EXPECT_EQ(saved.find(DateIn(-10)), std::string::npos) << saved;
+    const std::string history = ReadFile(dir_ / "LORVETER.HST");
+    EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 2) << history;
+    EXPECT_FALSE(Exists(dir_ / "LORVETER.HST.PENDING"));
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+}
+
+// A file named in UTF-8 on the command line is the file opened and saved.
+TEST_F(LorvetOnTerminal, AnAccentedPathOpensTheExistingFile) {
+  std::filesystem::create_directory(dir_ / "caf\xC3\xA9");
+  const std::string name = dir_ / "caf\xC3\xA9/\xC3\xA9t\xC3\xA9.dat";
+  WriteFile(name, DateIn(0) + " O 0 Accented appointment\r\n");
+  Start({name});
+  ASSERT_TRUE(WaitFor("Accented appointment")) << screen_.Dump();
+  Send("\x1bOS");  // F4
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ TEST_P(SignalRestore, TheTerminalIsRestoredAndTheSignalEndsTheProcess) {
     dup2(devnull, STDIN_FILENO);
     setenv("COLUMNS", "80", 1);
     setenv("LINES", "25", 1);
+    RemoveRunSignals();  // another test of this process may have started a run
     UseXtermTerminal();
     EnterFullScreen();
     Page().At(1, 1) = Cell{'Q', 0x1F};
@@ -222,6 +223,46 @@ TEST_P(SignalRestore, TheTerminalIsRestoredAndTheSignalEndsTheProcess) {
   ASSERT_GE(written.size(), kLeave.size());
   EXPECT_EQ(written.substr(written.size() - kLeave.size()), kLeave);
   EXPECT_NE(written.find('Q'), std::string::npos);
+}
+
+// In a run, the first SIGTERM or SIGHUP only asks the main flow to end the run; a
+// second one ends the process at once, with the terminal restored.
+TEST_P(SignalRestore, InARunTheFirstSignalAsksTheSecondEnds) {
+  const int sig = GetParam();
+  if (sig != SIGTERM && sig != SIGHUP) GTEST_SKIP() << "not an ending signal";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    const int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, STDIN_FILENO);
+    setenv("COLUMNS", "80", 1);
+    setenv("LINES", "25", 1);
+    InstallRunSignals();
+    UseXtermTerminal();
+    EnterFullScreen();
+    FlushScreen();
+    std::raise(sig);
+    if (EndRequested() != sig) _exit(43);
+    std::raise(sig);
+    _exit(42);  // not reached
+  }
+  close(fds[1]);
+  std::string written;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) written.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), sig);
+  ASSERT_GE(written.size(), kLeave.size());
+  EXPECT_EQ(written.substr(written.size() - kLeave.size()), kLeave);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE),
