@@ -159,6 +159,25 @@ TEST_F(OptionsDialogTest, OkStoresEveryFieldAndEscapeNone) {
   EXPECT_NE(Row(StatusRow + 1).find("History:  Not Active"), std::string::npos);
 }
 
+TEST_F(OptionsDialogTest, TheLineModeSwitchesOnATallTerminalAndTheTitleAloneRedraws) {
+  Start(80, 50);
+  SetDate(2024, 3, 15);
+  Settings.VgaMode = true;
+  Show({"03/15/2024 M 0 Rent"});
+  ASSERT_EQ(tui::ScreenRows, 50);
+  Dialog(Join({To(14), {' '}}));
+  EXPECT_FALSE(Settings.VgaMode);
+  EXPECT_EQ(tui::ScreenRows, 25);
+  EXPECT_NE(Row(25).find("F7:DOS"), std::string::npos) << "the legend at the new bottom";
+  // The solid title alone: redrawn in the same mode.
+  Dialog(Join({To(15), {' '}}));
+  EXPECT_EQ(tui::ScreenRows, 25);
+  EXPECT_EQ(Row(6).substr(0, 10), " - -------");
+  Dialog(Join({To(14), {' '}}));
+  EXPECT_EQ(tui::ScreenRows, 50);
+  EXPECT_NE(Row(50).find("F7:DOS"), std::string::npos);
+}
+
 TEST_F(OptionsDialogTest, ColorMonitorBackOnRestoresTheColourRoles) {
   Dialog(Join({To(7), {' '}}));
   EXPECT_FALSE(tui::ColorDisplay);
