@@ -157,10 +157,10 @@ bool SaveRequestCheck(EntryForm& form, std::string& value, std::string&) {
 
 void OptionsHelp(int field) {
   static const char* const topics[FieldCount + 1] = {
-      "OptionOverview", "OptAutoSave",  "OptConfirmExpire", "OptUseHistory", "OptDefCat",
-      "OptOnceMode",    "OptQuickMode", "OptColorMonitor",  "OptSound",      "OptBackup",
-      "OptSoftMouse",   "OptStickyDef", "OptExpandBox",     "OptSepHist",    "OptVgaMode",
-      "OptSolidTitle",  "OptWarnWeekday", "OptWarnDays",    "OptDateCheckDays", "OptChangeColors",
+      "OptionOverview", "OptAutoSave",    "OptConfirmExpire", "OptUseHistory",    "OptDefCat",
+      "OptOnceMode",    "OptQuickMode",   "OptColorMonitor",  "OptSound",         "OptBackup",
+      "OptSoftMouse",   "OptStickyDef",   "OptExpandBox",     "OptSepHist",       "OptVgaMode",
+      "OptSolidTitle",  "OptWarnWeekday", "OptWarnDays",      "OptDateCheckDays", "OptChangeColors",
       "OptSaveSettings"};
   if (field >= 0 && field <= FieldCount)
     listdialogs::ShowHelpTopic(topics[field]);
@@ -206,8 +206,8 @@ void OptionsDialog() {
   box(45, 6, s.SolidTitle, 49, "Solid title line");
   box(45, 7, s.WarnWeekday, 49, "Warn in weekdays");
   // Wide enough for every value the option file can hold.
-  form->AddFormField(44, 8, 4, s.WarnDays, FieldNumeric | FieldRightJustify, 49, 8, "Default warn days", msgCol,
-                     msgRow, "", {}, help);
+  form->AddFormField(44, 8, 4, s.WarnDays, FieldNumeric | FieldRightJustify, 49, 8, "Default warn days",
+                     msgCol, msgRow, "", {}, help);
   form->AddFormField(45, 9, 3, text::IntToText(s.DateCheckDays), FieldNumeric | FieldRightJustify, 49, 9,
                      "Date-check days", msgCol, msgRow, "", {}, help);
   form->AddFormField(46, 10, 1, ".", 0, 45, 10, "[ ] Change colors", msgCol, msgRow, "", ColorEditor, help);

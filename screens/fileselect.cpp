@@ -253,7 +253,8 @@ void NewFileDialog() {
       OpenWindow(9, 8, ScreenCols - 9, 18, "File not found");
       ClearWindow();
       WriteLine();
-      WriteLine(text::CenterText("File " + paths::ShortenPath(requested, 40) + " doesn't exist", WindowWidth - 1));
+      WriteLine(
+          text::CenterText("File " + paths::ShortenPath(requested, 40) + " doesn't exist", WindowWidth - 1));
       WriteLine(text::CenterText("Do you wish to create a new file with this name?", WindowWidth - 1));
       PromptYesNo(2);
       PopColor();

@@ -94,8 +94,9 @@ TEST_F(FileSelectTest, BareNamesAreCompletedAndKeepTheirCase) {
     const char* typed;
     std::string full;
   } cases[] = {
-      {"b", d + "b.dat"},       {"B", d + "b.dat"},          {"  New ", d + "New.DAT"},
-      {"Notes.txt", d + "Notes.txt"}, {"~/Work", d + "Work.DAT"}, {"sub/Inner", d + "sub/inner.dat"},
+      {"b", d + "b.dat"},         {"B", d + "b.dat"},
+      {"  New ", d + "New.DAT"},  {"Notes.txt", d + "Notes.txt"},
+      {"~/Work", d + "Work.DAT"}, {"sub/Inner", d + "sub/inner.dat"},
   };
   for (const auto& c : cases) {
     std::string text = c.typed, message;
@@ -107,9 +108,8 @@ TEST_F(FileSelectTest, BareNamesAreCompletedAndKeepTheirCase) {
 
 TEST_F(FileSelectTest, UnacceptableNamesAreRefusedWithTheTypedText) {
   const std::string tooLong = std::string(250, 'd') + "/x.dat";
-  for (const std::string typed :
-       {"my_file.dat", "longername.dat", "old.hst", "nodir/x.dat", "newdir/", "pipe.dat", "link.dat", "a b.dat",
-        "caf\xe9.dat", tooLong.c_str()}) {
+  for (const std::string typed : {"my_file.dat", "longername.dat", "old.hst", "nodir/x.dat", "newdir/",
+                                  "pipe.dat", "link.dat", "a b.dat", "caf\xe9.dat", tooLong.c_str()}) {
     std::string text = typed, message;
     EXPECT_FALSE(Resolve(text, message)) << typed;
     EXPECT_EQ(text, typed.substr(0, 255));
@@ -120,7 +120,8 @@ TEST_F(FileSelectTest, UnacceptableNamesAreRefusedWithTheTypedText) {
 TEST_F(FileSelectTest, ABlankEntryListsTheEventDirectoryAndTakesThePickedFileAsItIs) {
   std::string text, message;
   // Lines: the directory, its parent, A.DAT, b.dat, notes, sub (prog.exe is left out).
-  ASSERT_TRUE(Resolve(text, message, {tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyEnter}));
+  ASSERT_TRUE(
+      Resolve(text, message, {tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyEnter}));
   EXPECT_EQ(text, dir / "notes") << "a picked file is not given .DAT";
   ASSERT_FALSE(asked.empty());
   EXPECT_TRUE(Shown(0, dir.Path()));
@@ -136,7 +137,8 @@ TEST_F(FileSelectTest, ABlankEntryListsTheEventDirectoryAndTakesThePickedFileAsI
 TEST_F(FileSelectTest, PickingADirectoryListsItAndTheParentLeadsBack) {
   std::string text = "sub", message;
   // sub: ".", "..", inner.dat. Pick "..", then in the parent pick A.DAT (line 3).
-  ASSERT_TRUE(Resolve(text, message, {tui::KeyDown, tui::KeyEnter, tui::KeyDown, tui::KeyDown, tui::KeyEnter}));
+  ASSERT_TRUE(
+      Resolve(text, message, {tui::KeyDown, tui::KeyEnter, tui::KeyDown, tui::KeyDown, tui::KeyEnter}));
   EXPECT_EQ(text, dir / "A.DAT");
   ASSERT_GE(asked.size(), 3u);
   EXPECT_TRUE(Shown(0, "inner.dat"));

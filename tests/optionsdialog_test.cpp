@@ -93,12 +93,12 @@ TEST_F(OptionsDialogTest, TheFormShowsEveryFieldAtItsPlace) {
   const struct {
     int col, row;
     const char* text;
-  } labels[] = {{9, 2, "Autosave updates"},   {9, 3, "Confirm on expire"}, {9, 4, "Maintain history"},
-                {9, 5, "Default category"},   {9, 6, "Once per day"},      {9, 7, "Quick startup mode"},
-                {9, 8, "Color monitor"},      {9, 9, "Use sound"},         {9, 10, "Create .BAK files"},
-                {9, 11, "Soft mouse reset"},  {49, 2, "Sticky is default"}, {49, 3, "Expanding boxes"},
-                {49, 4, "Separate history"},  {49, 5, "43/50 line mode"},  {49, 6, "Solid title line"},
-                {49, 7, "Warn in weekdays"},  {49, 8, "Default warn days"}, {49, 9, "Date-check days"},
+  } labels[] = {{9, 2, "Autosave updates"},    {9, 3, "Confirm on expire"},  {9, 4, "Maintain history"},
+                {9, 5, "Default category"},    {9, 6, "Once per day"},       {9, 7, "Quick startup mode"},
+                {9, 8, "Color monitor"},       {9, 9, "Use sound"},          {9, 10, "Create .BAK files"},
+                {9, 11, "Soft mouse reset"},   {49, 2, "Sticky is default"}, {49, 3, "Expanding boxes"},
+                {49, 4, "Separate history"},   {49, 5, "43/50 line mode"},   {49, 6, "Solid title line"},
+                {49, 7, "Warn in weekdays"},   {49, 8, "Default warn days"}, {49, 9, "Date-check days"},
                 {45, 10, "[.] Change colors"}, {9, 13, "Save settings to "}};
   for (const auto& l : labels) EXPECT_EQ(at(l.col, l.row, l.text), l.text);
   EXPECT_EQ(at(44, 8, "1234"), "1234");
@@ -214,7 +214,8 @@ TEST_F(OptionsDialogTest, TheColourEditorSetsTheCursorElementsAndResets) {
 
 TEST_F(OptionsDialogTest, CautionsDecideWhatIsSaved) {
   // Once per day and quick mode on, save checked: No to the first caution, Yes to the second.
-  Dialog(Join({To(5), {' ', tui::KeyTab, ' '}, Keys(14, tui::KeyTab), {' ', tui::KeyCtrlEnter, 'N', 'Y'}}), false);
+  Dialog(Join({To(5), {' ', tui::KeyTab, ' '}, Keys(14, tui::KeyTab), {' ', tui::KeyCtrlEnter, 'N', 'Y'}}),
+         false);
   ASSERT_GE(asked.size(), 2u);
   const std::size_t first = asked.size() - 2;
   EXPECT_TRUE(Shown(first, "Caution"));
@@ -235,7 +236,8 @@ TEST_F(OptionsDialogTest, CautionsDecideWhatIsSaved) {
 TEST_F(OptionsDialogTest, TheOptionFileReadsBackIdenticallyAndKeepsItsEventFileName) {
   // Every option word in its other state, a changed colour and the monitor setting.
   SettingsRecord& s = Settings;
-  s.AutoSave = s.Backup = s.ConfirmExpire = s.OnceMode = s.QuickMode = s.Sound = s.StickyDef = s.SepHist = true;
+  s.AutoSave = s.Backup = s.ConfirmExpire = s.OnceMode = s.QuickMode = s.Sound = s.StickyDef = s.SepHist =
+      true;
   s.UseHistory = s.SoftMouse = s.SolidTitle = s.ExpandingBoxes = false;
   s.WarnWeekday = true;
   s.WarnDays = "0007";
@@ -277,7 +279,8 @@ TEST_F(OptionsDialogTest, HelpTopicsOfTheFields) {
   const struct {
     int field;
     const char* title;
-  } topics[] = {{0, "Option Settings"}, {7, "Color monitor"}, {19, "Change colors"}, {20, "Save settings to"}};
+  } topics[] = {
+      {0, "Option Settings"}, {7, "Color monitor"}, {19, "Change colors"}, {20, "Save settings to"}};
   for (const auto& t : topics) {
     Answer({tui::KeyEsc});
     OptionsHelp(t.field);
