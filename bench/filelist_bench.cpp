@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,14 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Processor time of this process, in ms: on a busy machine the wall clock also
+// counts the time other processes had the processor.
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 double Median(std::vector<double> v) {
@@ -71,17 +80,19 @@ int main(int argc, char** argv) {
   mainscreen::Dialogs.NewFileDialog = filesel::NewFileDialog;
   mainscreen::DrawMainScreen();
 
-  std::vector<double> keyToList, listing;
+  std::vector<double> keyToList, listing, keyToListCpu, listingCpu;
   int lines = 0;
   for (int r = 0; r < runs; ++r) {
     filesel::LastFileEntry.clear();
     Clock::time_point shown{};
+    double shownCpu = 0;
     int waits = 0;
     term.SetIdleHook([&] {
       if (waits++ == 0) {
         // The list is drawn and waits for its first key.
         tui::FlushScreen();
         shown = Clock::now();
+        shownCpu = CpuMs();
         term.PushKey(tui::KeyEsc);
       } else {
         term.PushKey(tui::KeyAltX);
@@ -89,20 +100,26 @@ int main(int argc, char** argv) {
     });
     term.PushKey(tui::KeyEnter);
     const auto t0 = Clock::now();
+    const double c0 = CpuMs();
     mainscreen::RunCommand(tui::KeyAltF);
     keyToList.push_back(Ms(t0, shown));
+    keyToListCpu.push_back(shownCpu - c0);
     term.SetIdleHook(nullptr);
 
     const auto t1 = Clock::now();
+    const double c1 = CpuMs();
     filesel::ListDirectory(dir + "/*.*");
     filesel::SortDirectoryList();
     listing.push_back(Ms(t1, Clock::now()));
+    listingCpu.push_back(CpuMs() - c1);
     lines = static_cast<int>(filesel::DirectoryList.size());
     filesel::ClearDirectoryList();
   }
   std::printf("%d files (%d entries listed)\n", files, lines);
-  std::printf("Alt-F to the drawn list: median %.1f ms\n", Median(keyToList));
-  std::printf("listing and sorting alone: median %.1f ms\n", Median(listing));
+  std::printf("Alt-F to the drawn list: median %.1f ms (processor time %.1f ms)\n", Median(keyToList),
+              Median(keyToListCpu));
+  std::printf("listing and sorting alone: median %.1f ms (processor time %.1f ms)\n", Median(listing),
+              Median(listingCpu));
 
   const std::string cmd = "rm -rf '" + dir + "'";
   return std::system(cmd.c_str()) == 0 && lines == files + 2 ? 0 : 1;
