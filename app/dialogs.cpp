@@ -1,7 +1,9 @@
 // The dialogs the main screen's commands open, registered at start-up.
 #include "app/dialogs.hpp"
 
+#include "app/optionsdialog.hpp"
 #include "screens/categories.hpp"
+#include "screens/fileselect.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/print.hpp"
 #include "screens/search.hpp"
@@ -17,6 +19,8 @@ void RegisterDialogs() {
   d.SelectCategoryDisplay = categories::SelectCategoryDisplay;
   d.PrintEvents = print::PrintEvents;
   d.DosShell = shell::DosShell;
+  d.NewFileDialog = filesel::NewFileDialog;
+  d.OptionsDialog = OptionsDialog;
 }
 
 }  // namespace lv::app

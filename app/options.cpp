@@ -20,7 +20,11 @@
 
 namespace lv::app {
 
+std::string OptionFileEventWord;
+
 namespace {
+
+constexpr const char* OptionFileBaseName = "LORVETER.OPT";
 
 std::string gStartupOptionText;
 
@@ -249,9 +253,11 @@ const std::string& StartupOptionText() { return gStartupOptionText; }
 bool ApplyOptionText(OptionSource source, std::string_view optionText) {
   const OptionTokens tokens =
       TokeniseOptionText(text::Limit(std::string(optionText)), source == OptionSource::CommandLine);
+  if (!tokens.ParameterWord.empty() && source == OptionSource::OptionFile)
+    OptionFileEventWord = tokens.ParameterWord.front();
   if (!tokens.ParameterWord.empty()) {
     // Only the first plain word counts. A name too long to handle is refused, never cut.
-    const std::string name = paths::LocateFile(text::UpperCase(tokens.ParameterWord.front()));
+    const std::string name = paths::LocateFile(tokens.ParameterWord.front());
     if (name.size() > platform::MaxPathLength) {
       tui::WriteLine("Event file name is longer than " + text::IntToText(platform::MaxPathLength) +
                      " characters");
@@ -282,7 +288,14 @@ bool ReadStartupOptions() {
   if (!text::Trim(environment).empty() && !ApplyOptionText(OptionSource::Environment, environment))
     return false;
 
-  Settings.OptionFileName = paths::LocateFile("LORVETER.OPT");
+  OptionFileEventWord.clear();
+  Settings.OptionFileName = paths::LocateFile(OptionFileBaseName);
+  // A copy that cannot be written was saved to the per-user directory: that one
+  // holds the changes.
+  if (paths::IsPlainFile(Settings.OptionFileName) && !platform::IsWritableFile(Settings.OptionFileName)) {
+    const std::string own = paths::JoinPath(paths::UserDirectory(), OptionFileBaseName);
+    if (paths::IsPlainFile(own)) Settings.OptionFileName = platform::ExpandPath(own);
+  }
   platform::File file;
   platform::FileStatus status;
   {
@@ -344,10 +357,26 @@ std::vector<std::string> OptionFileLines() {
     lines.push_back("/Color:" + Capitalized(tui::ColorElementNames[i]) + ":" +
                     Capitalized(tui::ColorNames[pair.fg]) + "," + Capitalized(tui::ColorNames[pair.bg]));
   }
+  if (!OptionFileEventWord.empty()) lines.push_back(OptionFileEventWord);
   return lines;
 }
 
+std::string OptionFileTarget() {
+  const std::string& name = Settings.OptionFileName;
+  const std::string dir = paths::DirOf(name);
+  const bool writable = !name.empty() && platform::IsWritableDirectory(dir.empty() ? "." : dir) &&
+                        (!paths::IsPlainFile(name) || platform::IsWritableFile(name));
+  if (writable) return name;
+  return platform::ExpandPath(paths::JoinPath(paths::UserDirectory(), OptionFileBaseName));
+}
+
 bool WriteOptionFile() {
+  const std::string target = OptionFileTarget();
+  if (target != Settings.OptionFileName) {
+    const std::string dir = paths::DirOf(target);
+    if (!dir.empty() && !platform::IsDirectoryPath(dir)) platform::MakeDirectories(dir);
+    Settings.OptionFileName = target;
+  }
   const std::string& name = Settings.OptionFileName;
   // The old file stays locked against other writers until the new one is in place.
   platform::File original;

@@ -38,8 +38,17 @@ bool ApplyOptionText(OptionSource source, std::string_view text);
 // order. False when the run is to end with exit code 1.
 bool ReadStartupOptions();
 
-// The 18 lines the option file holds for the current settings.
+// The 18 lines the option file holds for the current settings, and the event
+// file name it held on a line of its own.
 std::vector<std::string> OptionFileLines();
+
+// The file WriteOptionFile writes: OptionFileName, or LORVETER.OPT in the
+// per-user directory when that one cannot be written there.
+std::string OptionFileTarget();
+
+// The event file name the option file held (its plain word, as written there);
+// empty when none. Saving the options writes it back.
+extern std::string OptionFileEventWord;
 
 // Writes the option file (whole, replacing the old one only when everything was
 // written). Errors are shown in a window; false when it was not written.

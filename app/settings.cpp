@@ -66,6 +66,10 @@ void ApplyToolkitSettings() {
   tui::SoundEnabled = Settings.Sound;
   tui::ExpandingBoxes = Settings.ExpandingBoxes;
   tui::ColorDisplay = Settings.ColorDisplay;
+  // Without a colour monitor the roles are light gray and white on black; with
+  // one, their colour pairs again.
+  tui::SetColorRoles(tui::CYAN, tui::BLACK, tui::GREEN, tui::BLACK, tui::YELLOW, tui::BLACK, tui::LIGHTRED,
+                     tui::BLACK);
   tui::SoftMouseReset = Settings.SoftMouse;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/file.hpp"
 #include "platform/fs.hpp"
 #include "platform/terminal.hpp"
+#include "screens/fileselect.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/keyboard.hpp"
@@ -67,6 +68,21 @@ std::time_t ClockNow() {
   tm.tm_sec = now.second;
   tm.tm_isdst = -1;
   return std::mktime(&tm);
+}
+
+// At start-up: a name with wildcards that gave no file.
+void InvalidNameBox(const std::string& name) {
+  tui::PushColor();
+  tui::SetNormalColor(tui::ColorTable[tui::CONFIRM]);
+  tui::OpenWindow(9, 8, tui::ScreenCols - 9, 18, "Invalid filename");
+  tui::ClearWindow();
+  tui::WriteLine();
+  for (const std::string& line : {std::string("Invalid or illegal lorveter file name:"), name,
+                                  std::string("Using default name \"LORVETER.DAT\"")})
+    tui::WriteLine(text::CenterText(line, tui::WindowWidth - 1));
+  tui::PromptOk();
+  tui::PopColor();
+  tui::CloseWindow();
 }
 
 }  // namespace
@@ -130,23 +146,19 @@ void FinishEventFileName() {
   std::string& name = Settings.EventFileName;
   if (paths::IsDirectory(name)) name = paths::JoinPath(name, "LORVETER.DAT");
   if (name.find_first_of("*?") != std::string::npos) {
-    tui::PushColor();
-    tui::SetNormalColor(tui::ColorTable[tui::CONFIRM]);
-    tui::OpenWindow(9, 8, tui::ScreenCols - 9, 18, "Invalid filename");
-    tui::ClearWindow();
-    tui::WriteLine();
-    for (const std::string& line : {std::string("Invalid or illegal lorveter file name:"), name,
-                                    std::string("Using default name \"LORVETER.DAT\"")})
-      tui::WriteLine(text::CenterText(line, tui::WindowWidth - 1));
-    tui::PromptOk();
-    tui::PopColor();
-    tui::CloseWindow();
-    name = "LORVETER.DAT";
+    std::string resolved = name, message;
+    if (filesel::ResolveFileName(resolved, message)) {
+      name = resolved;
+    } else {
+      if (!text::Trim(resolved).empty()) InvalidNameBox(name);
+      name = "LORVETER.DAT";
+    }
   }
   name = paths::LocateFile(name);
   if (Settings.EventFileDir.empty()) Settings.EventFileDir = paths::DirOf(name);
+  // Beside the event file: the same rule as for a file switched to later.
   hist::History.HistoryFileName =
-      paths::JoinPath(Settings.EventFileDir, Settings.SepHist ? paths::NameOf(name) + ".HST" : "LORVETER.HST");
+      paths::DirOf(name) + (Settings.SepHist ? paths::NameOf(name) + ".HST" : "LORVETER.HST");
 }
 
 void TouchRunFile() {

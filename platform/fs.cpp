@@ -166,6 +166,12 @@ bool IsDirectoryPath(const std::string& path) {
   return e && e->isDirectory;
 }
 
+bool EntryExists(const std::string& path) {
+  std::string full = ExpandPath(path);
+  if (full.size() > 1 && full.back() == '/') full.pop_back();
+  return Exists(full);
+}
+
 bool IsWritableDirectory(const std::string& dir) {
   return IsDirectoryPath(dir) && access(ExpandPath(dir).c_str(), W_OK | X_OK) == 0;
 }

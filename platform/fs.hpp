@@ -46,6 +46,8 @@ std::vector<DirEntry> FindEntries(const std::string& dir, const std::string& pat
 std::optional<DirEntry> StatPath(const std::string& path);
 
 bool IsDirectoryPath(const std::string& path);
+// Something is at the (expanded) path, a dangling symbolic link included.
+bool EntryExists(const std::string& path);
 bool IsWritableDirectory(const std::string& dir);
 // The file exists and this user may write it.
 bool IsWritableFile(const std::string& path);

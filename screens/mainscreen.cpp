@@ -260,8 +260,10 @@ void SwitchToRequestedFile() {
   name = paths::LocateFile(RequestedFileName);
   evlist::ResetList();
   SaveWithoutAsking = false;
-  if (settings::Settings.SepHist)
-    hist::History.HistoryFileName = paths::DirOf(name) + paths::NameOf(name) + ".HST";
+  // The history file follows the start-up rule: beside the event file, named
+  // after it with separate history, else the shared one in its directory.
+  hist::History.HistoryFileName =
+      paths::DirOf(name) + (settings::Settings.SepHist ? paths::NameOf(name) + ".HST" : "LORVETER.HST");
 }
 
 void CallHook(const std::function<void()>& hook) {

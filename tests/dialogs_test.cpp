@@ -43,9 +43,9 @@ std::vector<Route> Routes() {
       Make("search", {KeyF8, 'S', 's', 12, KeyAltS}, true, &DialogHooks::SearchEvents),
       Make("category display", {KeyAltF2, 'C', 'c'}, true, &DialogHooks::SelectCategoryDisplay),
       Make("printing", {KeyAltP}, true, &DialogHooks::PrintEvents),
-      Make("file selection", {KeyAltF}, false, &DialogHooks::NewFileDialog),
+      Make("file selection", {KeyAltF}, true, &DialogHooks::NewFileDialog),
       Make("command shell", {KeyF7}, true, &DialogHooks::DosShell),
-      Make("options", {KeyAltO}, false, &DialogHooks::OptionsDialog),
+      Make("options", {KeyAltO}, true, &DialogHooks::OptionsDialog),
   };
 }
 

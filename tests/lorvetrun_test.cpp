@@ -119,7 +119,8 @@ TEST_F(LorvetRun, AMissingFileStartsANewList) {
 TEST_F(LorvetRun, WildcardNameFallsBackToTheDefault) {
   WriteFile(dir_ / "LORVETER.DAT", "05/15/2024 O 0 Default file\r\n");
   Play({tui::KeyEnter, tui::KeyEsc});
-  EXPECT_EQ(RunSequence("*.DAT"), 0);
+  // A pattern that matches no file.
+  EXPECT_EQ(RunSequence("*.XYZ"), 0);
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_TRUE(Shown(0, "Invalid filename"));
   EXPECT_TRUE(Shown(0, "Invalid or illegal lorveter file name:"));

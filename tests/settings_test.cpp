@@ -378,7 +378,7 @@ TEST_F(SettingsTest, PlainWordNamesTheEventFile) {
   WriteFile(dir_ / "cal/Work.dat", "");
   CaptureCommandTail("a.dat b.dat");
   ASSERT_TRUE(ReadStartupOptions());
-  EXPECT_EQ(Settings.EventFileName, dir_ / "A.DAT");  // only the first word counts
+  EXPECT_EQ(Settings.EventFileName, dir_ / "a.dat");  // only the first word counts, as typed
   EXPECT_EQ(Settings.EventFileDir, dir_.Path() + "/");
 
   SetDefaults();
@@ -398,7 +398,7 @@ TEST_F(SettingsTest, PlainWordNamesTheEventFile) {
   WriteFile("LORVETER.OPT", "/A other.dat\r\n");
   CaptureCommandTail("");
   ASSERT_TRUE(ReadStartupOptions());
-  EXPECT_EQ(Settings.EventFileName, dir_ / "OTHER.DAT");
+  EXPECT_EQ(Settings.EventFileName, dir_ / "other.dat") << "the name keeps its case";
   EXPECT_EQ(Console(), "");
 }
 
@@ -527,6 +527,8 @@ TEST_F(SettingsTest, RewritingTheOptionFileReplacesItWhole) {
 
 TEST_F(SettingsTest, AnOptionFileThatCannotBeWrittenShowsTheErrorWindow) {
   Settings.OptionFileName = dir_ / "missing/LORVETER.OPT";
+  // Nor can the per-user directory be made, where such a file goes instead.
+  WriteFile(dir_ / "config", "");
   tui::EnterFullScreen();
   tui::ExpandingBoxes = false;
   std::vector<std::string> shown;
