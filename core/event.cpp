@@ -109,36 +109,37 @@ FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f) {
   return reading;
 }
 
-namespace {
-
-std::string FloatingCore(const EventRecord& r) {
-  std::string s(1, r.FloatOccurrence == 0 ? 'L' : static_cast<char>('0' + r.FloatOccurrence));
-  if (r.FloatWeekday >= 1 && r.FloatWeekday <= 9) s += FloatWeekdayCodes[r.FloatWeekday];
-  return s;
+char* PutFrequencyText(char* p, const EventRecord& r, bool shortForm) {
+  if (r.Frequency == FloatingFrequency) {
+    *p++ = r.FloatOccurrence == 0 ? 'L' : static_cast<char>('0' + r.FloatOccurrence);
+    if (r.FloatWeekday >= 1 && r.FloatWeekday <= 9) {
+      *p++ = FloatWeekdayCodes[r.FloatWeekday][0];
+      *p++ = FloatWeekdayCodes[r.FloatWeekday][1];
+    }
+    if (shortForm) return p;
+    const char* suffix = r.FloatMonth >= 1 && r.FloatMonth <= 12 ? cal::MonthNames[r.FloatMonth]
+                         : r.FloatPeriod == 2                     ? "BM"
+                         : r.FloatPeriod == 3                     ? "Q"
+                         : r.FloatPeriod == 6                     ? "SA"
+                                                                  : "";
+    // A month by its first three letters.
+    for (int i = 0; i < 3 && suffix[i]; ++i) *p++ = suffix[i];
+    return p;
+  }
+  if (r.EveryN >= 2) p = cal::PutZeroPad(p, r.EveryN, 0);
+  if (r.Frequency < 11)
+    for (const char* c = FrequencyCodes[r.Frequency]; *c; ++c) *p++ = *c;
+  return p;
 }
 
-}  // namespace
-
 std::string FormatFrequencyText(const EventRecord& r) {
-  if (r.Frequency == FloatingFrequency) {
-    std::string s = FloatingCore(r);
-    if (r.FloatMonth >= 1 && r.FloatMonth <= 12)
-      s += std::string(cal::MonthNames[r.FloatMonth]).substr(0, 3);
-    else if (r.FloatPeriod == 2)
-      s += "BM";
-    else if (r.FloatPeriod == 3)
-      s += "Q";
-    else if (r.FloatPeriod == 6)
-      s += "SA";
-    return s;
-  }
-  const char* code = r.Frequency < 11 ? FrequencyCodes[r.Frequency] : "";
-  if (r.EveryN < 2) return code;
-  return std::to_string(r.EveryN) + code;
+  char buf[16];
+  return std::string(buf, PutFrequencyText(buf, r, false));
 }
 
 std::string FormatShortFrequencyText(const EventRecord& r) {
-  return r.Frequency == FloatingFrequency ? FloatingCore(r) : FormatFrequencyText(r);
+  char buf[16];
+  return std::string(buf, PutFrequencyText(buf, r, true));
 }
 
 void ComputeWarnStart(EventRecord& r) {

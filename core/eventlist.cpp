@@ -92,8 +92,15 @@ bool IsActive(const EventRecord& r) {
 
 namespace {
 
+// Built for every step of a large update: one string, no pieces of its own.
 std::string UpdatingText(int n, const EventRecord& r) {
-  return " Updating event " + std::to_string(n) + " to " + cal::DateText(r.DueDate);
+  std::string s;
+  s.reserve(48);
+  s += " Updating event ";
+  cal::AppendZeroPad(s, n, 0);
+  s += " to ";
+  cal::AppendDateText(s, r.DueDate);
+  return s;
 }
 
 }  // namespace

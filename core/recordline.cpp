@@ -84,23 +84,60 @@ DataError ParseContinuationLine(std::string_view line, EventRecord& r) {
   return {};
 }
 
-std::string FormatRecordLine(const EventRecord& r) {
+char* PutFrequencyColumn(char* p, const EventRecord& r, bool shortForm, std::size_t width) {
+  // Frequency texts hold no blanks, so there is nothing to trim: cut or fill.
+  char* const start = p;
+  p = ev::PutFrequencyText(p, r, shortForm);
+  if (r.Sticky) *p++ = '+';
+  while (static_cast<std::size_t>(p - start) < width) *p++ = ' ';
+  return start + width;
+}
+
+void AppendRecordLine(std::string& out, const EventRecord& r) {
   const bool missed = r.Sticky && !r.StickyAcknowledged;
-  std::string s = cal::DateText(missed ? r.StickyDate : r.DueDate);
-  s += ' ';
-  s += text::PadRight(ev::FormatFrequencyText(r) + (r.Sticky ? "+" : ""), 8, ' ');
-  s += cal::ZeroPad(r.WarningDays, 4);
-  s += r.WarnInWeekdays ? 'W' : ' ';
-  s += ' ';
-  s += JoinTextAndMemos(r);
+  // Everything before the text in one piece (at most 16 + 1 + 13 + 11 + 2).
+  char buf[48];
+  char* p = cal::PutDateText(buf, missed ? r.StickyDate : r.DueDate);
+  *p++ = ' ';
+  p = PutFrequencyColumn(p, r, false, 8);
+  p = cal::PutZeroPad(p, r.WarningDays, 4);
+  *p++ = r.WarnInWeekdays ? 'W' : ' ';
+  *p++ = ' ';
+  out.append(buf, p);
+  AppendTextAndMemos(out, r);
+}
+
+std::string FormatRecordLine(const EventRecord& r) {
+  std::string s;
+  s.reserve(26 + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  AppendRecordLine(s, r);
   return s;
+}
+
+bool AppendContinuationLine(std::string& out, const EventRecord& r) {
+  const bool end = r.EndNumber != cal::NoEndDate, category = r.Category != ev::UncategorizedCode;
+  if (!end && !category) return false;
+  char buf[32];
+  char* p = buf;
+  *p++ = '.';
+  if (end) {
+    *p++ = 'T';
+    *p++ = 'o';
+    *p++ = ':';
+    p = cal::PutDateText(p, r.EndDate);
+    *p++ = ' ';
+  }
+  if (category) {
+    for (const char c : {'C', 'a', 't', ':', r.Category}) *p++ = c;
+  }
+  out.append(buf, p);
+  return true;
 }
 
 std::string FormatContinuationLine(const EventRecord& r) {
   std::string s;
-  if (r.EndNumber != cal::NoEndDate) s += "To:" + cal::DateText(r.EndDate) + " ";
-  if (r.Category != ev::UncategorizedCode) s += std::string("Cat:") + r.Category;
-  return s.empty() ? s : "." + s;
+  AppendContinuationLine(s, r);
+  return s;
 }
 
 void SplitTextAndMemos(std::string_view text, EventRecord& r) {
@@ -124,13 +161,20 @@ void SplitTextAndMemos(std::string_view text, EventRecord& r) {
   }
 }
 
-std::string JoinTextAndMemos(const EventRecord& r) {
-  std::string s = r.Text;
+void AppendTextAndMemos(std::string& out, const EventRecord& r) {
+  out.reserve(out.size() + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  out += r.Text;
   for (const std::string* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
     if (memo->empty()) continue;
-    s += MemoSeparator;
-    s += *memo;
+    out += MemoSeparator;
+    out += *memo;
   }
+}
+
+std::string JoinTextAndMemos(const EventRecord& r) {
+  std::string s;
+  s.reserve(r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  AppendTextAndMemos(s, r);
   return s;
 }
 
