@@ -138,9 +138,12 @@ std::string_view Slice(std::string_view t, std::size_t from, std::size_t count) 
 
 // Value of a digits-only text; an empty text counts as 0. False when not all digits.
 bool DigitsValue(std::string_view s, int& value) {
-  if (!text::TextIsOfClass(s, 'W')) return false;
-  value = 0;
-  for (char c : s) value = value * 10 + (c - '0');
+  int v = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
   return true;
 }
 

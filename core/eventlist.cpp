@@ -92,15 +92,16 @@ bool IsActive(const EventRecord& r) {
 
 namespace {
 
-// Built for every step of a large update: one string, no pieces of its own.
+// Built for every step of a large update: put together in place, then one string.
 std::string UpdatingText(int n, const EventRecord& r) {
-  std::string s;
-  s.reserve(48);
-  s += " Updating event ";
-  cal::AppendZeroPad(s, n, 0);
-  s += " to ";
-  cal::AppendDateText(s, r.DueDate);
-  return s;
+  static constexpr char kHead[] = " Updating event ";
+  static constexpr char kTo[] = " to ";
+  char buf[sizeof kHead + 12 + sizeof kTo + 16];
+  char* p = std::copy(kHead, kHead + sizeof kHead - 1, buf);
+  p = cal::PutZeroPad(p, n, 0);
+  p = std::copy(kTo, kTo + sizeof kTo - 1, p);
+  p = cal::PutDateText(p, r.DueDate);
+  return std::string(buf, p);
 }
 
 }  // namespace

@@ -47,9 +47,9 @@ bool ParseWarningField(std::string_view word, int& days, bool& weekdays) {
   std::string_view w = word;
   weekdays = !w.empty() && text::UpCase(w.back()) == 'W';
   if (weekdays) w.remove_suffix(1);
-  if (!text::TextIsOfClass(w, 'W')) return false;
   long long v = 0;
   for (char c : w) {
+    if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
     if (v > ev::MaxWarningDays) return false;
   }
