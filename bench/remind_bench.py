@@ -74,7 +74,8 @@ def resident_kb(pid):
 
 def run_on_pty(argv, cwd, env, mark=None, key=None):
     """Seconds until mark appeared (or the end when mark is None), the seconds to
-    the end, and the resident size in KiB when the mark appeared."""
+    the end, and the resident size in KiB when the mark appeared. The processor
+    time of the whole run is left in run_on_pty.cpu."""
     t0 = time.perf_counter()
     pid, fd = spawn(argv, cwd, env)
     seen, first, rss = b"", None, 0
@@ -94,11 +95,12 @@ def run_on_pty(argv, cwd, env, mark=None, key=None):
             first = time.perf_counter() - t0
             rss = resident_kb(pid)
             os.write(fd, key)
-    os.waitpid(pid, 0)
+    _, _, usage = os.wait4(pid, 0)
     end = time.perf_counter() - t0
     os.close(fd)
     if mark is not None and first is None:
         raise RuntimeError("no first screen; output: %r" % seen[-300:])
+    run_on_pty.cpu = usage.ru_utime + usage.ru_stime  # of the whole run
     return (first if first is not None else end), end, rss
 
 
@@ -192,16 +194,22 @@ def main():
             run_on_pty([lorvet], work, env, FIRST_SCREEN_MARK, F3)
             left = write_remind_file(dat, rem)
             size = os.path.getsize(dat)
-            lt, rt, ct, rss = [], [], [], []
+            lt, rt, ct, rss, lcpu, rcpu = [], [], [], [], [], []
             for _ in range(args.rounds):
                 first, _, kb = run_on_pty([lorvet], work, env, FIRST_SCREEN_MARK, F4)
                 lt.append(first)
+                lcpu.append(run_on_pty.cpu)
                 rss.append(kb)
                 rt.append(run_on_pty([args.remind, "-q", rem], work, env)[0])
+                rcpu.append(run_on_pty.cpu)
                 ct.append(run_on_pty(["/bin/sh", "-c", f"cat '{dat}' > /dev/null"], work, env)[0])
             lm, rm, cm = (statistics.median(v) * 1000 for v in (lt, rt, ct))
             print(f"{events:>7} {left:>6} {cm:>7.1f} {rm:>10.1f} {lm:>9.1f} {lm / rm:>6.2f} "
                   f"{statistics.median(rss) / 1024:>8.1f} MB {size / 1048576:>6.2f} MB")
+            # On a busy machine the wall clock mostly measures waiting for a processor.
+            lc, rc = statistics.median(lcpu) * 1000, statistics.median(rcpu) * 1000
+            print(f"{'':>7} processor time of the whole run: remind {rc:.1f} ms, lorvet {lc:.1f} ms "
+                  f"(to its end after F4), ratio {lc / rc:.2f}")
     finally:
         shutil.rmtree(work)
 
