@@ -138,9 +138,12 @@ std::string_view Slice(std::string_view t, std::size_t from, std::size_t count) 
 
 // Value of a digits-only text; an empty text counts as 0. False when not all digits.
 bool DigitsValue(std::string_view s, int& value) {
-  if (!text::TextIsOfClass(s, 'W')) return false;
-  value = 0;
-  for (char c : s) value = value * 10 + (c - '0');
+  int v = 0;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = v;
   return true;
 }
 
@@ -178,14 +181,72 @@ CalendarDate SplitDateText(std::string_view t) {
                       static_cast<std::int16_t>(year)};
 }
 
+char* PutZeroPad(char* p, int value, int width) {
+  // The digits right to left, then moved to p behind the zeros, which go before
+  // the whole text, sign included, as they always have.
+  char digits[12];
+  char* const end = digits + sizeof digits;
+  char* d = end;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    *--d = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--d = '-';
+  for (int zeros = width - static_cast<int>(end - d); zeros > 0; --zeros) *p++ = '0';
+  while (d < end) *p++ = *d++;
+  return p;
+}
+
+void AppendZeroPad(std::string& out, int value, int width) {
+  if (width > 16) {
+    const std::string digits = ZeroPad(value, 0);
+    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
+    out += digits;
+    return;
+  }
+  char buf[32];
+  out.append(buf, PutZeroPad(buf, value, width));
+}
+
 std::string ZeroPad(int value, int width) {
-  std::string s = std::to_string(value);
+  char buf[32];
+  if (width <= 16) return std::string(buf, PutZeroPad(buf, value, width));
+  std::string s(buf, PutZeroPad(buf, value, 0));
   if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
   return s;
 }
 
+char* PutDateText(char* p, const CalendarDate& d) {
+  if (d.Month <= 99 && d.Day <= 99 && d.Year >= 0 && d.Year <= 9999) {
+    // The common case: every field fits its width.
+    p[0] = static_cast<char>('0' + d.Month / 10);
+    p[1] = static_cast<char>('0' + d.Month % 10);
+    p[2] = '/';
+    p[3] = static_cast<char>('0' + d.Day / 10);
+    p[4] = static_cast<char>('0' + d.Day % 10);
+    p[5] = '/';
+    p[6] = static_cast<char>('0' + d.Year / 1000);
+    p[7] = static_cast<char>('0' + d.Year / 100 % 10);
+    p[8] = static_cast<char>('0' + d.Year / 10 % 10);
+    p[9] = static_cast<char>('0' + d.Year % 10);
+    return p + 10;
+  }
+  p = PutZeroPad(p, d.Month, 2);
+  *p++ = '/';
+  p = PutZeroPad(p, d.Day, 2);
+  *p++ = '/';
+  return PutZeroPad(p, d.Year, 4);
+}
+
+void AppendDateText(std::string& out, const CalendarDate& d) {
+  char buf[16];
+  out.append(buf, PutDateText(buf, d));
+}
+
 std::string DateText(const CalendarDate& d) {
-  return ZeroPad(d.Month, 2) + "/" + ZeroPad(d.Day, 2) + "/" + ZeroPad(d.Year, 4);
+  char buf[16];
+  return std::string(buf, PutDateText(buf, d));
 }
 
 int TodayMonth() { return platform::Now().month; }

@@ -44,6 +44,13 @@ CalendarDate SplitDateText(std::string_view text);
 std::string ZeroPad(int value, int width);
 // MM/DD/YYYY.
 std::string DateText(const CalendarDate& d);
+// The same texts written at p, returning their end: ZeroPad needs room for
+// max(width, 11) characters, DateText for 16 (10 for any valid date).
+char* PutZeroPad(char* p, int value, int width);
+char* PutDateText(char* p, const CalendarDate& d);
+// Or added to the end of out, without building a string of their own.
+void AppendZeroPad(std::string& out, int value, int width);
+void AppendDateText(std::string& out, const CalendarDate& d);
 
 // Today, from the clock on every call.
 int TodayMonth();

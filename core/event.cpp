@@ -16,15 +16,6 @@ const char* const FloatOccurrenceNames[6] = {"Last", "1st", "2nd", "3rd", "4th",
 
 namespace {
 
-// Removes the "S" shorthand and the first "+"; tells whether the event is sticky.
-std::string StripSticky(std::string_view text, bool& sticky) {
-  std::string t = text == "S" ? std::string("O+") : std::string(text);
-  const std::size_t plus = t.find('+');
-  sticky = plus != std::string::npos;
-  if (sticky) t.erase(plus, 1);
-  return t;
-}
-
 // Count and code, case-sensitive; counts outside 1-999 are invalid.
 bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
   if (text.empty()) return false;
@@ -48,8 +39,14 @@ bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
 
 // Occurrence, weekday code and optional period or month, any case.
 bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday, int& month, int& period) {
-  const std::string t = text::UpperCase(text::Trim(text));
-  if (t.size() < 3 || t.size() > 6) return false;
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (e - b < 3 || e - b > 6) return false;
+  char up[6];
+  const std::size_t n = e - b;
+  for (std::size_t i = 0; i < n; ++i) up[i] = text::UpCase(text[b + i]);
+  const std::string_view t(up, n);
   int occ;
   int maxWeekday;
   if (t[0] == 'L') {
@@ -63,16 +60,27 @@ bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday
   }
   int wd = 0;
   for (int k = 1; k <= maxWeekday && wd == 0; ++k)
-    if (t.compare(1, 2, text::UpperCase(FloatWeekdayCodes[k])) == 0) wd = k;
+    if (t[1] == text::UpCase(FloatWeekdayCodes[k][0]) && t[2] == text::UpCase(FloatWeekdayCodes[k][1])) wd = k;
   if (wd == 0) return false;
-  const std::string rest = t.substr(3);
+  // What follows: one word of "BM Q SA" (blanks before it allowed), or a month's
+  // first three letters.
+  const std::string_view rest = t.substr(3);
+  std::string_view word = rest;
+  while (!word.empty() && word.front() == ' ') word.remove_prefix(1);
   int mon = 0, per = 0;
-  static const int kPeriods[4] = {0, 2, 3, 6};
-  if (const int w = text::FindWordSequence("BM Q SA", rest); w >= 1 && w <= 3)
-    per = kPeriods[w];
+  if (word == "BM")
+    per = 2;
+  else if (word == "Q")
+    per = 3;
+  else if (word == "SA")
+    per = 6;
   else if (!rest.empty()) {
-    for (int m = 1; m <= 12 && mon == 0; ++m)
-      if (rest == text::UpperCase(std::string(cal::MonthNames[m]).substr(0, 3))) mon = m;
+    for (int m = 1; m <= 12 && mon == 0; ++m) {
+      const char* name = cal::MonthNames[m];
+      if (rest.size() == 3 && rest[0] == text::UpCase(name[0]) && rest[1] == text::UpCase(name[1]) &&
+          rest[2] == text::UpCase(name[2]))
+        mon = m;
+    }
     if (mon == 0) return false;
   }
   occurrence = occ;
@@ -85,8 +93,26 @@ bool ParseFloatingFrequency(std::string_view text, int& occurrence, int& weekday
 }  // namespace
 
 FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f) {
+  // The "S" shorthand and the first "+" mean sticky; the rule is read without them.
   bool sticky = false;
-  const std::string t = StripSticky(text, sticky);
+  char small[32];
+  std::string large;
+  std::string_view t = text;
+  if (text == "S") {
+    sticky = true;
+    t = "O";
+  } else if (const std::size_t plus = text.find('+'); plus != std::string_view::npos) {
+    sticky = true;
+    if (text.size() <= sizeof small) {
+      text.copy(small, plus);
+      const std::size_t after = text.copy(small + plus, text.size() - plus - 1, plus + 1);
+      t = std::string_view(small, plus + after);
+    } else {
+      large.assign(text);
+      large.erase(plus, 1);
+      t = large;
+    }
+  }
   Frequency r;
   r.Sticky = sticky;
   FrequencyReading reading = FrequencyReading::Fixed;
@@ -109,36 +135,37 @@ FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f) {
   return reading;
 }
 
-namespace {
-
-std::string FloatingCore(const EventRecord& r) {
-  std::string s(1, r.FloatOccurrence == 0 ? 'L' : static_cast<char>('0' + r.FloatOccurrence));
-  if (r.FloatWeekday >= 1 && r.FloatWeekday <= 9) s += FloatWeekdayCodes[r.FloatWeekday];
-  return s;
+char* PutFrequencyText(char* p, const EventRecord& r, bool shortForm) {
+  if (r.Frequency == FloatingFrequency) {
+    *p++ = r.FloatOccurrence == 0 ? 'L' : static_cast<char>('0' + r.FloatOccurrence);
+    if (r.FloatWeekday >= 1 && r.FloatWeekday <= 9) {
+      *p++ = FloatWeekdayCodes[r.FloatWeekday][0];
+      *p++ = FloatWeekdayCodes[r.FloatWeekday][1];
+    }
+    if (shortForm) return p;
+    const char* suffix = r.FloatMonth >= 1 && r.FloatMonth <= 12 ? cal::MonthNames[r.FloatMonth]
+                         : r.FloatPeriod == 2                     ? "BM"
+                         : r.FloatPeriod == 3                     ? "Q"
+                         : r.FloatPeriod == 6                     ? "SA"
+                                                                  : "";
+    // A month by its first three letters.
+    for (int i = 0; i < 3 && suffix[i]; ++i) *p++ = suffix[i];
+    return p;
+  }
+  if (r.EveryN >= 2) p = cal::PutZeroPad(p, r.EveryN, 0);
+  if (r.Frequency < 11)
+    for (const char* c = FrequencyCodes[r.Frequency]; *c; ++c) *p++ = *c;
+  return p;
 }
 
-}  // namespace
-
 std::string FormatFrequencyText(const EventRecord& r) {
-  if (r.Frequency == FloatingFrequency) {
-    std::string s = FloatingCore(r);
-    if (r.FloatMonth >= 1 && r.FloatMonth <= 12)
-      s += std::string(cal::MonthNames[r.FloatMonth]).substr(0, 3);
-    else if (r.FloatPeriod == 2)
-      s += "BM";
-    else if (r.FloatPeriod == 3)
-      s += "Q";
-    else if (r.FloatPeriod == 6)
-      s += "SA";
-    return s;
-  }
-  const char* code = r.Frequency < 11 ? FrequencyCodes[r.Frequency] : "";
-  if (r.EveryN < 2) return code;
-  return std::to_string(r.EveryN) + code;
+  char buf[16];
+  return std::string(buf, PutFrequencyText(buf, r, false));
 }
 
 std::string FormatShortFrequencyText(const EventRecord& r) {
-  return r.Frequency == FloatingFrequency ? FloatingCore(r) : FormatFrequencyText(r);
+  char buf[16];
+  return std::string(buf, PutFrequencyText(buf, r, true));
 }
 
 void ComputeWarnStart(EventRecord& r) {

@@ -89,6 +89,8 @@ FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f);
 std::string FormatFrequencyText(const EventRecord& r);
 // Floating frequencies without their month or period suffix (history lines).
 std::string FormatShortFrequencyText(const EventRecord& r);
+// Either text written at p (room for 12 characters); returns its end.
+char* PutFrequencyText(char* p, const EventRecord& r, bool shortForm);
 
 void ComputeWarnStart(EventRecord& r);
 

@@ -9,7 +9,82 @@
 #include "platform/env.hpp"
 #include "text/text.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define LORVET_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define LORVET_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define LORVET_POISON(p, n) ((void)(p), (void)(n))
+#define LORVET_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace lv::evlist {
+
+namespace {
+
+// The records' memory: blocks of many records, handed out in order and taken
+// back onto a free list, so that a large file costs one allocation per block
+// instead of one per record (and no allocator header per record), and the
+// records of a file lie side by side. Blocks are kept for the rest of the run.
+constexpr std::size_t kRecordsPerBlock = 512;
+
+struct alignas(EventRecord) RecordSlot {
+  unsigned char Bytes[sizeof(EventRecord)];
+};
+
+struct RecordBlock {
+  RecordBlock* Older = nullptr;
+  RecordSlot Slots[kRecordsPerBlock];
+};
+
+struct RecordPool {
+  RecordBlock* Newest = nullptr;
+  std::size_t UsedInNewest = 0;  // slots of the newest block handed out
+  void* FreeHead = nullptr;      // a free slot holds the next free one
+
+  void* Take() {
+    if (FreeHead) {
+      void* slot = FreeHead;
+      LORVET_UNPOISON(slot, sizeof(RecordSlot));
+      FreeHead = *static_cast<void**>(slot);
+      return slot;
+    }
+    if (!Newest || UsedInNewest == kRecordsPerBlock) {
+      RecordBlock* block = new (std::nothrow) RecordBlock;
+      if (!block) return nullptr;
+      block->Older = Newest;
+      Newest = block;
+      UsedInNewest = 0;
+      LORVET_POISON(block->Slots, sizeof block->Slots);
+    }
+    void* slot = &Newest->Slots[UsedInNewest++];
+    LORVET_UNPOISON(slot, sizeof(RecordSlot));
+    return slot;
+  }
+
+  void Give(void* slot) {
+    *static_cast<void**>(slot) = FreeHead;
+    FreeHead = slot;
+    LORVET_POISON(slot, sizeof(RecordSlot));
+  }
+};
+
+RecordPool& Pool() {
+  static RecordPool pool;
+  return pool;
+}
+
+EventRecord* NewRecord() {
+  void* slot = Pool().Take();
+  return slot ? new (slot) EventRecord() : nullptr;
+}
+
+void FreeRecord(EventRecord* r) {
+  r->~EventRecord();
+  Pool().Give(r);
+}
+
+}  // namespace
 
 int ComputeRecordCapacity() {
   const std::string v = text::Trim(platform::GetEnv("LORVET_CAPACITY"));
@@ -40,7 +115,7 @@ void ReleaseList(bool useHistory) {
   EventRecord* r = List.Last;
   while (r) {
     EventRecord* prev = r->Prev;
-    delete r;
+    FreeRecord(r);
     r = prev;
   }
   List.First = List.Last = nullptr;
@@ -54,7 +129,7 @@ void ReleaseList(bool useHistory) {
 EventRecord* AppendRecord() {
   EventList& l = List;
   if (l.AllocatedCount >= l.RecordCapacity) return nullptr;
-  EventRecord* r = new (std::nothrow) EventRecord();
+  EventRecord* r = NewRecord();
   if (!r) return nullptr;
   r->Prev = l.Last;
   if (l.Last)
@@ -81,7 +156,7 @@ EventRecord* RemoveRecord(EventRecord* r) {
   --l.AllocatedCount;
   if (!r->Deleted) --l.EventCount;
   l.RejectedContinuations.erase(r);
-  delete r;
+  FreeRecord(r);
   return following;
 }
 
@@ -92,8 +167,19 @@ bool IsActive(const EventRecord& r) {
 
 namespace {
 
-std::string UpdatingText(int n, const EventRecord& r) {
-  return " Updating event " + std::to_string(n) + " to " + cal::DateText(r.DueDate);
+// Built for every step of a large update: put together in place, in a string
+// that keeps its room from one step to the next (valid until the next call).
+const std::string& UpdatingText(int n, const EventRecord& r) {
+  static std::string text;
+  static constexpr char kHead[] = " Updating event ";
+  static constexpr char kTo[] = " to ";
+  char buf[sizeof kHead + 12 + sizeof kTo + 16];
+  char* p = std::copy(kHead, kHead + sizeof kHead - 1, buf);
+  p = cal::PutZeroPad(p, n, 0);
+  p = std::copy(kTo, kTo + sizeof kTo - 1, p);
+  p = cal::PutDateText(p, r.DueDate);
+  text.assign(buf, p);
+  return text;
 }
 
 }  // namespace

@@ -187,14 +187,26 @@ void WriteFailed(bool& useHistory, evlist::ListUI& ui) {
 
 std::string PendingName(const std::string& historyFileName) { return historyFileName + ".PENDING"; }
 
+namespace {
+
+void AppendHistoryLine(std::string& out, const EventRecord& r) {
+  // Everything before the text in one piece (at most 16 + 1 + 13 + 11 + 2).
+  char buf[48];
+  char* p = cal::PutDateText(buf, r.Sticky ? r.StickyDate : r.DueDate);
+  *p++ = ' ';
+  p = rec::PutFrequencyColumn(p, r, true, 5);
+  p = cal::PutZeroPad(p, r.WarningDays, 4);
+  if (r.WarnInWeekdays) *p++ = 'W';
+  *p++ = ' ';
+  out.append(buf, p);
+  rec::AppendTextAndMemos(out, r);
+}
+
+}  // namespace
+
 std::string FormatHistoryLine(const EventRecord& r) {
-  std::string s = cal::DateText(r.Sticky ? r.StickyDate : r.DueDate);
-  s += ' ';
-  s += text::PadRight(ev::FormatShortFrequencyText(r) + (r.Sticky ? "+" : ""), 5);
-  s += cal::ZeroPad(r.WarningDays, 4);
-  if (r.WarnInWeekdays) s += 'W';
-  s += ' ';
-  s += rec::JoinTextAndMemos(r);
+  std::string s;
+  AppendHistoryLine(s, r);
   return s;
 }
 
@@ -206,13 +218,10 @@ void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& 
     useHistory = false;
     return;
   }
-  h.Buffer += FormatHistoryLine(r);
+  // Formatted straight into the buffer: no string of its own per record.
+  AppendHistoryLine(h.Buffer, r);
   h.Buffer += "\r\n";
-  const std::string more = rec::FormatContinuationLine(r);
-  if (!more.empty()) {
-    h.Buffer += more;
-    h.Buffer += "\r\n";
-  }
+  if (rec::AppendContinuationLine(h.Buffer, r)) h.Buffer += "\r\n";
   ++h.BufferedCount;
   if ((!h.Batching || h.Buffer.size() >= FlushThreshold) && !Flush()) WriteFailed(useHistory, ui);
 }

@@ -10,15 +10,46 @@ namespace {
 
 DataError ErrorAt(int column, int carets) { return DataError{true, column, carets}; }
 
+// Blanks cut from both ends, as text::Trim does, without a copy.
+std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
+
+// The first words of a line (maximal runs of non-blanks, as text::GetWord counts
+// them) found in one pass: where each starts (0-based) and its text.
+struct Words {
+  static constexpr int Wanted = 4;
+  std::size_t Start[Wanted] = {};
+  std::string_view Text[Wanted];
+  int Found = 0;
+  explicit Words(std::string_view s) {
+    std::size_t i = 0;
+    while (Found < Wanted && i < s.size()) {
+      while (i < s.size() && s[i] == ' ') ++i;
+      if (i >= s.size()) break;
+      const std::size_t b = i;
+      while (i < s.size() && s[i] != ' ') ++i;
+      Start[Found] = b;
+      Text[Found++] = s.substr(b, i - b);
+    }
+  }
+  // 1-based column of word n (1-4), or 0 when the line has fewer words.
+  int Position(int n) const { return n <= Found ? static_cast<int>(Start[n - 1]) + 1 : 0; }
+  std::string_view Word(int n) const { return n <= Found ? Text[n - 1] : std::string_view(); }
+};
+
 }  // namespace
 
 bool ParseWarningField(std::string_view word, int& days, bool& weekdays) {
-  std::string w(word);
+  std::string_view w = word;
   weekdays = !w.empty() && text::UpCase(w.back()) == 'W';
-  if (weekdays) w.pop_back();
-  if (!text::TextIsOfClass(w, 'W')) return false;
+  if (weekdays) w.remove_suffix(1);
   long long v = 0;
   for (char c : w) {
+    if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
     if (v > ev::MaxWarningDays) return false;
   }
@@ -27,19 +58,18 @@ bool ParseWarningField(std::string_view word, int& days, bool& weekdays) {
 }
 
 DataError ParseRecordLine(std::string_view line, EventRecord& r) {
-  using text::GetWord;
-  using text::WordPosition;
   const int len = static_cast<int>(line.size());
   if (len <= 14) return ErrorAt(len + 1, 15 - len);
+  const Words words(line);
 
-  const std::string w1 = GetWord(line, 1);
-  if (!cal::ParseDateText(w1, r.DueDate)) return ErrorAt(WordPosition(line, 1), static_cast<int>(w1.size()));
+  const std::string_view w1 = words.Word(1);
+  if (!cal::ParseDateText(w1, r.DueDate)) return ErrorAt(words.Position(1), static_cast<int>(w1.size()));
   r.StickyDate = r.DueDate;
   r.DueNumber = r.StickyNumber = cal::DayNumberOf(r.DueDate);
 
   ev::Frequency f;
-  const ev::FrequencyReading reading = ev::ParseFrequencyText(GetWord(line, 2), f);
-  if (reading == ev::FrequencyReading::Invalid) return ErrorAt(WordPosition(line, 2), 1);
+  const ev::FrequencyReading reading = ev::ParseFrequencyText(words.Word(2), f);
+  if (reading == ev::FrequencyReading::Invalid) return ErrorAt(words.Position(2), 1);
   ev::ApplyFrequency(r, f);
   if (reading == ev::FrequencyReading::Floating) {
     // A floating event stands on its day, whatever the date said.
@@ -49,88 +79,140 @@ DataError ParseRecordLine(std::string_view line, EventRecord& r) {
 
   int days = 0;
   bool weekdays = false;
-  if (!ParseWarningField(GetWord(line, 3), days, weekdays)) return ErrorAt(WordPosition(line, 3), 2);
+  if (!ParseWarningField(words.Word(3), days, weekdays)) return ErrorAt(words.Position(3), 2);
   r.WarnInWeekdays = weekdays;
   r.WarningDays = static_cast<std::int16_t>(days);
   ev::ComputeWarnStart(r);
 
-  const int p4 = WordPosition(line, 4);
+  // Without a fourth word the whole line is the text, as it always was.
+  const int p4 = words.Position(4);
   SplitTextAndMemos(line.substr(p4 > 0 ? p4 - 1 : 0), r);
   r.Deleted = false;
   return {};
 }
 
 DataError ParseContinuationLine(std::string_view line, EventRecord& r) {
-  const std::string rest(line.substr(line.empty() ? 0 : 1));
-  const int n = text::WordCount(rest);
-  for (int i = 1; i <= n; ++i) {
-    const std::string word = text::UpperCase(text::GetWord(rest, i));
+  const std::string_view rest = line.substr(line.empty() ? 0 : 1);
+  const auto up = [](char c) { return text::UpCase(c); };
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && rest[i] == ' ') ++i;
+    if (i >= rest.size()) break;
+    const std::size_t start = i;
+    while (i < rest.size() && rest[i] != ' ') ++i;
+    const std::string_view word = rest.substr(start, i - start);
+    // Keywords in any case; a date's digits are the same in either.
     bool ok = false;
-    if (word.compare(0, 3, "TO:") == 0) {
+    if (word.size() >= 3 && up(word[0]) == 'T' && up(word[1]) == 'O' && word[2] == ':') {
       cal::CalendarDate end;
-      if (cal::ParseDateText(std::string_view(word).substr(3, 10), end)) {
+      if (cal::ParseDateText(word.substr(3, 10), end)) {
         r.EndDate = end;
         r.EndNumber = cal::DayNumberOf(end);
         ok = true;
       }
-    } else if (word.compare(0, 4, "CAT:") == 0) {
-      if (word.size() == 5 && ev::IsCategoryCode(word[4])) {
-        r.Category = word[4];
+    } else if (word.size() >= 4 && up(word[0]) == 'C' && up(word[1]) == 'A' && up(word[2]) == 'T' &&
+               word[3] == ':') {
+      if (word.size() == 5 && ev::IsCategoryCode(up(word[4]))) {
+        r.Category = up(word[4]);
         ok = true;
       }
     }
-    if (!ok) return ErrorAt(text::WordPosition(rest, i), static_cast<int>(word.size()));
+    if (!ok) return ErrorAt(static_cast<int>(start) + 1, static_cast<int>(word.size()));
   }
   return {};
 }
 
-std::string FormatRecordLine(const EventRecord& r) {
+char* PutFrequencyColumn(char* p, const EventRecord& r, bool shortForm, std::size_t width) {
+  // Frequency texts hold no blanks, so there is nothing to trim: cut or fill.
+  char* const start = p;
+  p = ev::PutFrequencyText(p, r, shortForm);
+  if (r.Sticky) *p++ = '+';
+  while (static_cast<std::size_t>(p - start) < width) *p++ = ' ';
+  return start + width;
+}
+
+void AppendRecordLine(std::string& out, const EventRecord& r) {
   const bool missed = r.Sticky && !r.StickyAcknowledged;
-  std::string s = cal::DateText(missed ? r.StickyDate : r.DueDate);
-  s += ' ';
-  s += text::PadRight(ev::FormatFrequencyText(r) + (r.Sticky ? "+" : ""), 8, ' ');
-  s += cal::ZeroPad(r.WarningDays, 4);
-  s += r.WarnInWeekdays ? 'W' : ' ';
-  s += ' ';
-  s += JoinTextAndMemos(r);
+  // Everything before the text in one piece (at most 16 + 1 + 13 + 11 + 2).
+  char buf[48];
+  char* p = cal::PutDateText(buf, missed ? r.StickyDate : r.DueDate);
+  *p++ = ' ';
+  p = PutFrequencyColumn(p, r, false, 8);
+  p = cal::PutZeroPad(p, r.WarningDays, 4);
+  *p++ = r.WarnInWeekdays ? 'W' : ' ';
+  *p++ = ' ';
+  out.append(buf, p);
+  AppendTextAndMemos(out, r);
+}
+
+std::string FormatRecordLine(const EventRecord& r) {
+  std::string s;
+  s.reserve(26 + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  AppendRecordLine(s, r);
   return s;
+}
+
+bool AppendContinuationLine(std::string& out, const EventRecord& r) {
+  const bool end = r.EndNumber != cal::NoEndDate, category = r.Category != ev::UncategorizedCode;
+  if (!end && !category) return false;
+  char buf[32];
+  char* p = buf;
+  *p++ = '.';
+  if (end) {
+    *p++ = 'T';
+    *p++ = 'o';
+    *p++ = ':';
+    p = cal::PutDateText(p, r.EndDate);
+    *p++ = ' ';
+  }
+  if (category) {
+    for (const char c : {'C', 'a', 't', ':', r.Category}) *p++ = c;
+  }
+  out.append(buf, p);
+  return true;
 }
 
 std::string FormatContinuationLine(const EventRecord& r) {
   std::string s;
-  if (r.EndNumber != cal::NoEndDate) s += "To:" + cal::DateText(r.EndDate) + " ";
-  if (r.Category != ev::UncategorizedCode) s += std::string("Cat:") + r.Category;
-  return s.empty() ? s : "." + s;
+  AppendContinuationLine(s, r);
+  return s;
 }
 
 void SplitTextAndMemos(std::string_view text, EventRecord& r) {
-  std::string remaining(text);
+  std::string_view remaining = text;
   std::string* pieces[4] = {&r.Text, &r.Memo1, &r.Memo2, &r.Memo3};
   for (std::string* piece : pieces) {
     const std::size_t sep = remaining.find(MemoSeparator);
-    if (sep != std::string::npos) {
-      *piece = text::Trim(std::string_view(remaining).substr(0, sep)).substr(0, ev::MaxTextLength);
-      remaining = text::Trim(std::string_view(remaining).substr(sep + 1));
+    if (sep != std::string_view::npos) {
+      piece->assign(TrimView(remaining.substr(0, sep)).substr(0, ev::MaxTextLength));
+      remaining = TrimView(remaining.substr(sep + 1));
     } else {
-      remaining = text::Trim(remaining);
+      remaining = TrimView(remaining);
       if (remaining.size() >= ev::MaxTextLength + 1) {
-        *piece = remaining.substr(0, ev::MaxTextLength);
-        remaining.erase(0, ev::MaxTextLength);
+        piece->assign(remaining.substr(0, ev::MaxTextLength));
+        remaining.remove_prefix(ev::MaxTextLength);
       } else {
-        *piece = remaining;
-        remaining.clear();
+        piece->assign(remaining);
+        remaining = {};
       }
     }
   }
 }
 
-std::string JoinTextAndMemos(const EventRecord& r) {
-  std::string s = r.Text;
+void AppendTextAndMemos(std::string& out, const EventRecord& r) {
+  out.reserve(out.size() + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  out += r.Text;
   for (const std::string* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
     if (memo->empty()) continue;
-    s += MemoSeparator;
-    s += *memo;
+    out += MemoSeparator;
+    out += *memo;
   }
+}
+
+std::string JoinTextAndMemos(const EventRecord& r) {
+  std::string s;
+  s.reserve(r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  AppendTextAndMemos(s, r);
   return s;
 }
 

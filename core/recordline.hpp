@@ -38,6 +38,15 @@ std::string FormatContinuationLine(const EventRecord& r);
 void SplitTextAndMemos(std::string_view text, EventRecord& r);
 std::string JoinTextAndMemos(const EventRecord& r);
 
+// The texts above added to the end of out, without building strings of their own.
+void AppendRecordLine(std::string& out, const EventRecord& r);
+// False (and nothing added) when the record has no continuation line.
+bool AppendContinuationLine(std::string& out, const EventRecord& r);
+void AppendTextAndMemos(std::string& out, const EventRecord& r);
+// The frequency as a column of width characters (+ when sticky), blank-filled or
+// cut, written at p (room for max(width, 13) characters); returns its end.
+char* PutFrequencyColumn(char* p, const EventRecord& r, bool shortForm, std::size_t width);
+
 // Digits with an optional trailing W (any case): warning days. Values up to 9999.
 bool ParseWarningField(std::string_view word, int& days, bool& weekdays);
 

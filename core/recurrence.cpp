@@ -37,15 +37,13 @@ namespace {
 // search goes on in the month that nextMonth chooses, with the count reset.
 template <typename NextMonth>
 void NthWeekday(int& month, int& day, int& year, int o, int w, NextMonth nextMonth) {
-  day = 1;
-  int count = 0;
+  // Within a month the weekday steps by one a day: the first w falls on
+  // 1 + (w - weekday of day 1) mod 7, the o-th seven days on per occurrence.
   for (;;) {
-    if (FloatWeekdayOf(month, day, year) == w && ++count == o) return;
-    if (++day > DaysInMonth(month, year)) {
-      nextMonth(month, year);
-      day = 1;
-      count = 0;
-    }
+    const int first = 1 + ((w - FloatWeekdayOf(month, 1, year)) % 7 + 7) % 7;
+    day = first + 7 * (o - 1);
+    if (o >= 1 && day <= DaysInMonth(month, year)) return;
+    nextMonth(month, year);
   }
 }
 
@@ -66,7 +64,12 @@ void NthWeekdayYearly(int& month, int& day, int& year, int o, int w) {
 
 void LastWeekdayOfMonth(int month, int& day, int year, int w) {
   day = DaysInMonth(month, year);
-  while (day > 1 && FloatWeekdayOf(month, day, year) != w) --day;
+  // At most six days back; a weekday outside 1-7 never matches and ends on day 1.
+  if (w < 1 || w > 7) {
+    day = 1;
+    return;
+  }
+  day -= ((FloatWeekdayOf(month, day, year) - w) % 7 + 7) % 7;
 }
 
 void PlaceFloatingDay(int& month, int& day, int& year, int o, int w, int f) {
@@ -110,9 +113,11 @@ void PlaceFloatingDay(cal::CalendarDate& date, int o, int w, int f) {
 cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarDate& from) {
   int month = from.Month, day = 1, year = from.Year;
   if (f.FloatMonth != 0) {
+    // One reading of the clock for this year and this month.
+    const cal::CalendarDate today = cal::TodayDate();
     month = f.FloatMonth;
-    year = cal::TodayCentury() + cal::TodayYear2();
-    if (f.FloatMonth < cal::TodayMonth()) ++year;
+    year = today.Year;
+    if (f.FloatMonth < today.Month) ++year;
   }
   PlaceFloatingDay(month, day, year, f.FloatOccurrence, f.FloatWeekday, f.FloatMonth);
   return cal::CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),

@@ -2,6 +2,8 @@
 #include "screens/listdialogs.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
@@ -49,10 +51,10 @@ void ShowHelpTopic(const std::string& topic) {
 }
 
 void ScreenListUI::ShowMessage(const std::string& message) {
-  // Loading and updating a large file report every line and every step: only
-  // the cells that differ from what the message line shows are written, and a
-  // longer text is cut so that it cannot scroll itself out of the line. The
-  // result is the one ShowMessageLine gives.
+  // Loading and updating a large file report every line and every step: the
+  // message row is rewritten in place, and a longer text is cut so that it
+  // cannot scroll itself out of the line. The result is the one ShowMessageLine
+  // gives.
   PushColor();
   SetNormalColor(ColorTable[BLANK]);
   const platform::Cell blank{' ', TextAttr};
@@ -60,12 +62,25 @@ void ScreenListUI::ShowMessage(const std::string& message) {
   platform::TextPage& page = platform::Page();
   const int row = ScreenRows - 3;
   if (!InFullScreen() || !page.Inside(ScreenCols, row)) return;
-  for (int col = 1; col <= ScreenCols; ++col) {
-    platform::Cell cell = blank;
-    if (static_cast<std::size_t>(col) <= message.size())
-      cell.ch = static_cast<std::uint8_t>(message[col - 1]);
-    if (!(page.At(col, row) == cell)) page.At(col, row) = cell;
+  // The row is written whole, in one sweep: the terminal is sent only what
+  // differs from what it shows when the page is next flushed.
+  // The bytes of the cells are put together apart and copied in one piece, a
+  // loop the compiler turns into a few vector steps.
+  static_assert(sizeof(platform::Cell) == 2 && offsetof(platform::Cell, ch) == 0 &&
+                offsetof(platform::Cell, attr) == 1);
+  std::uint8_t bytes[2 * platform::PageColumns];
+  const std::size_t width = static_cast<std::size_t>(ScreenCols);
+  const std::size_t shown = std::min(message.size(), width);
+  const std::uint8_t* text = reinterpret_cast<const std::uint8_t*>(message.data());
+  for (std::size_t i = 0; i < shown; ++i) {
+    bytes[2 * i] = text[i];
+    bytes[2 * i + 1] = blank.attr;
   }
+  for (std::size_t i = shown; i < width; ++i) {
+    bytes[2 * i] = blank.ch;
+    bytes[2 * i + 1] = blank.attr;
+  }
+  std::memcpy(&page.At(1, row), bytes, 2 * width);
   FlushProgress();
 }
 

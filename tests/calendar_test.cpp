@@ -115,6 +115,17 @@ TEST_F(CalendarTest, SplitDateTextAndZeroPad) {
   EXPECT_EQ(SplitDateText("xx/07/1992"), (CalendarDate{}));
   EXPECT_EQ(ZeroPad(7, 2), "07");
   EXPECT_EQ(ZeroPad(1992, 2), "1992");
+  // Zeros go before the sign; wide fields and the extremes of int.
+  EXPECT_EQ(ZeroPad(-5, 3), "0-5");
+  EXPECT_EQ(ZeroPad(0, 0), "0");
+  EXPECT_EQ(ZeroPad(42, 20), "00000000000000000042");
+  EXPECT_EQ(ZeroPad(-2147483647 - 1, 4), "-2147483648");
+  std::string out = "x";
+  AppendZeroPad(out, 12, 18);
+  AppendDateText(out, CalendarDate{7, 4, 776});
+  AppendDateText(out, CalendarDate{200, 3, -12});
+  EXPECT_EQ(out, "x00000000000000001207/04/0776200/03/0-12");
+  EXPECT_EQ(DateText(CalendarDate{12, 31, 9999}), "12/31/9999");
 }
 
 TEST_F(CalendarTest, TodayFollowsTheClockButTodayNumberDoesNot) {

@@ -111,6 +111,50 @@ TEST_F(RecurrenceTest, FloatingDays) {
   }
 }
 
+// The n-th and last weekdays are computed from the weekday of one day of the
+// month; a day-by-day walk over forty years of months must agree.
+TEST_F(RecurrenceTest, FloatingWeekdaysAgreeWithAWalkOverTheDays) {
+  const auto walk = [](int month, int year, int o, int w, bool yearly) {
+    int day = 1, count = 0;
+    for (;;) {
+      if (FloatWeekdayOf(month, day, year) == w && ++count == o) return CalendarDate{
+          static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), static_cast<std::int16_t>(year)};
+      if (++day > cal::DaysInMonth(month, year)) {
+        if (yearly) {
+          ++year;
+        } else if (++month > 12) {
+          month = 1;
+          ++year;
+        }
+        day = 1;
+        count = 0;
+      }
+    }
+  };
+  for (int year = 1990; year <= 2030; ++year)
+    for (int month = 1; month <= 12; ++month)
+      for (int w = 1; w <= 7; ++w) {
+        for (int o = 1; o <= 5; ++o) {
+          int m = month, d = 9, y = year;
+          PlaceFloatingDay(m, d, y, o, w, 0);
+          ASSERT_EQ(walk(month, year, o, w, false), (CalendarDate{static_cast<std::uint8_t>(m),
+                                                                   static_cast<std::uint8_t>(d),
+                                                                   static_cast<std::int16_t>(y)}))
+              << o << "/" << w << " in " << month << "/" << year;
+          m = month, d = 9, y = year;
+          PlaceFloatingDay(m, d, y, o, w, month);
+          ASSERT_EQ(walk(month, year, o, w, true), (CalendarDate{static_cast<std::uint8_t>(m),
+                                                                  static_cast<std::uint8_t>(d),
+                                                                  static_cast<std::int16_t>(y)}));
+        }
+        int last = cal::DaysInMonth(month, year);
+        while (FloatWeekdayOf(month, last, year) != w) --last;
+        int day = 0;
+        LastWeekdayOfMonth(month, day, year, w);
+        ASSERT_EQ(day, last) << "last " << w << " in " << month << "/" << year;
+      }
+}
+
 TEST_F(RecurrenceTest, OnceEventsAndHistory) {
   int written = 0;
   HistoryWriter count = [&](const EventRecord& r) {
