@@ -2,6 +2,7 @@
 #include "app/dialogs.hpp"
 
 #include "screens/categories.hpp"
+#include "screens/eventform.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/print.hpp"
 #include "screens/search.hpp"
@@ -13,6 +14,7 @@ void RegisterDialogs() {
   mainscreen::DialogHooks& d = mainscreen::Dialogs;
   d = {};
   // Each dialog that exists is assigned here, and only here.
+  d.EventForm = eventform::EventForm;
   d.SearchEvents = search::SearchEvents;
   d.SelectCategoryDisplay = categories::SelectCategoryDisplay;
   d.PrintEvents = print::PrintEvents;
