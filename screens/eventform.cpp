@@ -112,7 +112,8 @@ bool RunFields(EventFormValues& v) {
   form->AddFormField(17, 5, 4, v.WarnDays, FieldNumeric | FieldAutoAdvance, 5, 5, "Warn days:", c, r, "", {},
                      help);
   form->AddFormField(36, 5, 1, v.WarnWeekdays, FieldCheckBox, 40, 5, "Warn in Week Days", c, r, "", {}, help);
-  form->AddFormField(17, 6, 54, v.Text, FieldRequired | FieldAutoAdvance, 5, 6, "Lorveter:", c, r, "", {}, help);
+  form->AddFormField(17, 6, 54, v.Text, FieldRequired | FieldAutoAdvance, 5, 6, "Lorveter:", c, r, "", {},
+                     help);
   form->AddFormField(17, 7, 54, v.Memo1, FieldAutoAdvance, 5, 7, "  Memo 1:", c, r, "", {}, help);
   form->AddFormField(17, 8, 54, v.Memo2, FieldAutoAdvance, 5, 8, "  Memo 2:", c, r, "", {}, help);
   form->AddFormField(17, 9, 54, v.Memo3, 0, 5, 9, "  Memo 3:", c, r, "", {}, help);
@@ -317,9 +318,9 @@ bool ValidateEndDate(EntryForm& form, std::string& value, std::string& message) 
 }
 
 void EventFormHelp(int field) {
-  static const char* const topics[] = {"InputMain",     "InputDueDate", "InputType",  "InputSticky",
-                                       "InputWarnDays", "InputWarnWeek", "InputText", "InputMemo1",
-                                       "InputMemo2",    "InputMemo3",   "InputCatList", "InputTo"};
+  static const char* const topics[] = {"InputMain",     "InputDueDate",  "InputType",    "InputSticky",
+                                       "InputWarnDays", "InputWarnWeek", "InputText",    "InputMemo1",
+                                       "InputMemo2",    "InputMemo3",    "InputCatList", "InputTo"};
   if (field >= 0 && field <= 11)
     listdialogs::ShowHelpTopic(topics[field]);
   else

@@ -114,8 +114,8 @@ void PickEveryNth(bool& done) {
   ClearWindow();
   auto form = CreateForm(2, 0, NthPeriodHelp, colors.fg, colors.bg);
   const auto help = [](int n) { NthPeriodHelp(n); };
-  form->AddFormField(16, 2, 3, TypeCountText, FieldNumeric | FieldRequired | FieldAutoAdvance, 7, 2, "Every...",
-                     2, 5, "*** \"Every\" must be 1-999 ***", ValidateEveryCount, help);
+  form->AddFormField(16, 2, 3, TypeCountText, FieldNumeric | FieldRequired | FieldAutoAdvance, 7, 2,
+                     "Every...", 2, 5, "*** \"Every\" must be 1-999 ***", ValidateEveryCount, help);
   form->AddFormField(16, 3, 1, TypePeriodText, FieldAutoAdvance, 8, 3, "Period:", 2, 5,
                      "*** Period must be D,W,M,Q or Y ***", ValidatePeriod, help);
   form->RunForm();
@@ -168,7 +168,8 @@ std::string DescribeType(const ev::Frequency& f) {
     const std::string name = f.Code < 11 ? ev::FrequencyNames[f.Code] : "";
     return f.EveryN >= 2 ? text::IntToText(f.EveryN) + "-" + name : name;
   }
-  std::string s = std::string(ev::FloatOccurrenceNames[f.FloatOccurrence <= 5 ? f.FloatOccurrence : 0]) + " " +
+  std::string s = std::string(ev::FloatOccurrenceNames[f.FloatOccurrence <= 5 ? f.FloatOccurrence : 0]) +
+                  " " +
                   (f.FloatWeekday >= 1 && f.FloatWeekday <= 9 ? ev::FloatWeekdayNames[f.FloatWeekday] : "");
   if (f.FloatMonth >= 1 && f.FloatMonth <= 12)
     s += std::string(" in ") + cal::MonthNames[f.FloatMonth];

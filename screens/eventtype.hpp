@@ -12,9 +12,9 @@
 namespace lv::eventform {
 
 // Work texts of the event form that the type check reads and changes.
-inline std::string DueDateText;           // the due date as last accepted
-inline std::string TypeCountText = "1";   // the "every" count the every-n form offers
-inline std::string TypePeriodText;        // its period letter (D, W, M, Q or Y)
+inline std::string DueDateText;          // the due date as last accepted
+inline std::string TypeCountText = "1";  // the "every" count the every-n form offers
+inline std::string TypePeriodText;       // its period letter (D, W, M, Q or Y)
 
 // The reading the type check accepted last; the event form stores exactly this.
 inline ev::Frequency CheckedFrequency;

@@ -65,9 +65,9 @@ auto Fields(const EventRecord& r) {
   return std::make_tuple(r.DueDate.Month, r.DueDate.Day, r.DueDate.Year, r.DueNumber, r.StickyDate.Month,
                          r.StickyDate.Day, r.StickyDate.Year, r.StickyNumber, r.WarnStart, r.EndDate.Month,
                          r.EndDate.Day, r.EndDate.Year, r.EndNumber, r.Frequency, r.EveryN, r.WarningDays,
-                         r.FloatOccurrence, r.FloatWeekday, r.FloatMonth, r.FloatPeriod, r.Text, r.Memo1, r.Memo2,
-                         r.Memo3, r.Sticky, r.StickyAcknowledged, r.Deleted, r.SearchMatch, r.WarnInWeekdays,
-                         r.Category);
+                         r.FloatOccurrence, r.FloatWeekday, r.FloatMonth, r.FloatPeriod, r.Text, r.Memo1,
+                         r.Memo2, r.Memo3, r.Sticky, r.StickyAcknowledged, r.Deleted, r.SearchMatch,
+                         r.WarnInWeekdays, r.Category);
 }
 
 class EventFormTest : public lv::testing::MainScreenTest {
@@ -213,8 +213,8 @@ TEST_F(EventFormTest, TheDescriptionsBesideTheFields) {
   EXPECT_EQ(At(last, 11, 36, 35), "Monday");
   // The labels and the title.
   EXPECT_TRUE(Shown(last, "Add New Event"));
-  for (const char* label : {"Due Date:", "Event Type:", "Sticky:", "Warn days:", "Warn in Week Days", "Lorveter:",
-                            "  Memo 1:", "  Memo 2:", "  Memo 3:", "Category:", "End Date:"})
+  for (const char* label : {"Due Date:", "Event Type:", "Sticky:", "Warn days:", "Warn in Week Days",
+                            "Lorveter:", "  Memo 1:", "  Memo 2:", "  Memo 3:", "Category:", "End Date:"})
     EXPECT_TRUE(Shown(last, label)) << label;
   // NO stores nothing.
   EXPECT_FALSE(EventSaved);
@@ -240,7 +240,8 @@ TEST_F(EventFormTest, TheRefusalsKeepTheFormOpen) {
     Answer(Join({Fill(c.fields), {tui::KeyCtrlEnter, tui::KeyAltX}}));
     RunCommand(tui::KeyF5);
     const std::size_t last = asked.size() - 1;
-    EXPECT_EQ(AskedCols(last, WinRow(13), WinCol(5), WinCol(5) + static_cast<int>(std::string(c.message).size()) - 1),
+    EXPECT_EQ(AskedCols(last, WinRow(13), WinCol(5),
+                        WinCol(5) + static_cast<int>(std::string(c.message).size()) - 1),
               c.message);
     EXPECT_FALSE(AnyShown("  Add Event?  ")) << c.message;
     EXPECT_FALSE(EventSaved);
@@ -269,8 +270,7 @@ TEST_F(EventFormTest, AnEmptyDueDateOpensTheCalendarAtToday) {
 TEST_F(EventFormTest, ThePickerChainWithItsLettersAndReturn) {
   Show({});
   // "?" opens the first list; Floating (line 12), then 2nd, Tuesday, January.
-  Answer(Join({Fill({{1, "3/20"}, {2, "?"}}),
-               {tui::KeyEnter}, Floating, {'2', '2', '5', tui::KeyAltX}}));
+  Answer(Join({Fill({{1, "3/20"}, {2, "?"}}), {tui::KeyEnter}, Floating, {'2', '2', '5', tui::KeyAltX}}));
   RunCommand(tui::KeyF5);
   const std::size_t first = FirstShowing("Select Event Type");
   ASSERT_LT(first, asked.size());
@@ -289,7 +289,9 @@ TEST_F(EventFormTest, ThePickerChainWithItsLettersAndReturn) {
   // Return from the occurrences goes back to the first list; its letter 6 is Monthly.
   Show({});
   Answer(Join({Fill({{1, "3/20"}, {2, "?"}}),
-               {tui::KeyEnter}, Floating, {tui::KeyEsc, tui::KeyHome, tui::KeyHome, '6', tui::KeyAltX}}));
+               {tui::KeyEnter},
+               Floating,
+               {tui::KeyEsc, tui::KeyHome, tui::KeyHome, '6', tui::KeyAltX}}));
   RunCommand(tui::KeyF5);
   EXPECT_EQ(At(asked.size() - 1, 3, 17, 6), "M");
   EXPECT_EQ(At(asked.size() - 1, 3, 36, 35), "Monthly");
@@ -298,12 +300,16 @@ TEST_F(EventFormTest, ThePickerChainWithItsLettersAndReturn) {
   // choice refuses.
   for (const char occurrence : {'2', 'L'}) {
     Show({});
-    Answer(Join({Fill({{1, "3/20"}, {2, "?"}}), {tui::KeyEnter}, Floating, {static_cast<std::uint8_t>(occurrence)},
+    Answer(Join({Fill({{1, "3/20"}, {2, "?"}}),
+                 {tui::KeyEnter},
+                 Floating,
+                 {static_cast<std::uint8_t>(occurrence)},
                  Keys(8, tui::KeyDown),
                  {tui::KeyEnter, tui::KeyEsc, tui::KeyEsc, tui::KeyEsc, tui::KeyEsc, tui::KeyAltX}}));
     RunCommand(tui::KeyF5);
-    EXPECT_LT(FirstShowing(occurrence == 'L' ? "Floating Event Month (LastDa)" : "Floating Event Month (2ndBu)"),
-              asked.size());
+    EXPECT_LT(
+        FirstShowing(occurrence == 'L' ? "Floating Event Month (LastDa)" : "Floating Event Month (2ndBu)"),
+        asked.size());
     EXPECT_TRUE(AnyShown("*** Enter event type or ? for list ***"));
     EXPECT_EQ(Count(), 0);
   }
@@ -313,8 +319,9 @@ TEST_F(EventFormTest, EveryNthPeriodAndItsPeriodList) {
   Show({});
   // Every nth period is the last line of the first list; 3 and x, then Week from the list.
   Add(Join({Fill({{1, "3/20"}, {2, "?"}}),
-            {tui::KeyEnter}, EveryNth, {tui::KeyCtrlEnd, '3', tui::KeyEnter, 'x', 'W',
-             tui::KeyEnter},
+            {tui::KeyEnter},
+            EveryNth,
+            {tui::KeyCtrlEnd, '3', tui::KeyEnter, 'x', 'W', tui::KeyEnter},
             Fill({{6, "Gym"}}, 3)}));
   const std::size_t form = FirstShowing("Every...");
   ASSERT_LT(form, asked.size());
@@ -330,7 +337,9 @@ TEST_F(EventFormTest, EveryNthPeriodAndItsPeriodList) {
   // 1 and m give M.
   Show({});
   Add(Join({Fill({{1, "3/20"}, {2, "?"}}),
-            {tui::KeyEnter}, EveryNth, {tui::KeyEnter, 'm', tui::KeyEnter},
+            {tui::KeyEnter},
+            EveryNth,
+            {tui::KeyEnter, 'm', tui::KeyEnter},
             Fill({{6, "Rent"}}, 3)}));
   EXPECT_EQ(Saved("Rent"), "03/20/2024 M       0000  Rent");
 }
@@ -421,8 +430,8 @@ TEST_F(EventFormTest, CancellingStoresNothing) {
   RunCommand(tui::KeyF2);
   const auto before = Fields(*Find("Rent"));
   const std::vector<Keys> ways = {
-      {tui::KeyEsc},                                                    // Esc in the first field
-      {tui::KeyAltX},                                                   // Alt-X
+      {tui::KeyEsc},                                                     // Esc in the first field
+      {tui::KeyAltX},                                                    // Alt-X
       Join({Fill({{6, "Changed"}}), {tui::KeyCtrlEnter, tui::KeyEsc}}),  // Esc at the question
       Join({Fill({{6, "Changed"}}), {tui::KeyCtrlEnter, tui::KeyTab, tui::KeyEnter}}),  // CANCEL
   };
@@ -475,7 +484,8 @@ TEST_F(EventFormTest, UpdateAfterASearchAndASortChangesThatEventOnly) {
   search::SearchCriteria.Keywords = "Gamma";
   RunCommand(12);
   ASSERT_EQ(ListText(CursorRow), "Gamma");
-  Answer(Join({Fill({{1, "3/14"}}), Keys(5, tui::KeyTab), {tui::KeyEnd}, Typed(" ray"), {tui::KeyCtrlEnter, 'O'}}));
+  Answer(Join(
+      {Fill({{1, "3/14"}}), Keys(5, tui::KeyTab), {tui::KeyEnd}, Typed(" ray"), {tui::KeyCtrlEnter, 'O'}}));
   RunCommand(tui::KeyF6);
   EXPECT_NE(Find("Alpha"), nullptr);
   EXPECT_NE(Find("Beta"), nullptr);
@@ -510,9 +520,9 @@ TEST_F(EventFormTest, TheSavedFileAfterAddingAndUpdating) {
   ASSERT_TRUE(EventSaved);
   Answer({});
   RunCommand(tui::KeyF3);
-  EXPECT_EQ(lv::testing::ReadFile(FileName()), Lines({"03/20/2024 M       0000  Rent",
-                                                        "03/22/2024 Y       0000  Birthday",
-                                                        "03/29/2024 LFrQ    0007  Report\x1CSend it"}));
+  EXPECT_EQ(lv::testing::ReadFile(FileName()),
+            Lines({"03/20/2024 M       0000  Rent", "03/22/2024 Y       0000  Birthday",
+                   "03/29/2024 LFrQ    0007  Report\x1CSend it"}));
 }
 
 }  // namespace
