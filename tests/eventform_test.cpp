@@ -425,6 +425,46 @@ TEST_F(EventFormTest, EveryKindOfRecordRoundTripsUnchanged) {
   EXPECT_EQ(Count(), static_cast<int>(file.size()) - 1);
 }
 
+// A second click on the same row soon after the first opens its event, as a click in
+// column 1 does; a later one only selects the row.
+TEST_F(EventFormTest, ADoubleClickOnARowOpensItsEvent) {
+  Show({"03/15/2024 M 0 Rent", "03/15/2024 M 0 Walk"});
+  std::vector<std::string> opened;
+  Dialogs.EventForm = [&](EventRecord* e) { opened.push_back(e ? e->Text : "new"); };
+  int ms = 0;
+  platform::SetClock([&] {
+    platform::LocalTime t;
+    t.year = 2024;
+    t.month = 3;
+    t.day = 15;
+    t.hour = 12;
+    t.millisecond = ms;
+    return t;
+  });
+  const int row = ListTop + 1;
+  term->PushClick(30, row);
+  int idle = 0;
+  term->SetIdleHook([&] {
+    IdleGuard();
+    ++idle;
+    if (idle == 1) {
+      ms = 200;  // 3 ticks later
+      term->PushClick(30, row);
+    } else if (idle == 2) {
+      ms = 900;
+      term->PushClick(30, row);
+    } else if (idle == 3) {
+      ms = 910;  // the same tick
+      term->PushClick(30, row);
+    } else if (idle == 4) {
+      term->PushKey(tui::KeyF4);
+    }
+  });
+  MainCommandLoop();
+  EXPECT_EQ(opened, std::vector<std::string>{"Walk"});
+  EXPECT_EQ(CursorRow, 2);
+}
+
 TEST_F(EventFormTest, CancellingStoresNothing) {
   Show({"03/20/2024 M 0 Rent"});
   RunCommand(tui::KeyF2);
