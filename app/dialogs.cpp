@@ -3,6 +3,7 @@
 
 #include "app/optionsdialog.hpp"
 #include "screens/categories.hpp"
+#include "screens/eventform.hpp"
 #include "screens/fileselect.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/print.hpp"
@@ -15,6 +16,7 @@ void RegisterDialogs() {
   mainscreen::DialogHooks& d = mainscreen::Dialogs;
   d = {};
   // Each dialog that exists is assigned here, and only here.
+  d.EventForm = eventform::EventForm;
   d.SearchEvents = search::SearchEvents;
   d.SelectCategoryDisplay = categories::SelectCategoryDisplay;
   d.PrintEvents = print::PrintEvents;

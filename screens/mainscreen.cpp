@@ -292,7 +292,12 @@ void DragScroll() {
   } while (IsButtonDown(1));
 }
 
-// A click on a list row selects it; a click in column 1 opens the event.
+// The event last clicked in the list, for the double click that opens it.
+const EventRecord* g_clickEvent = nullptr;
+std::int32_t g_clickTicks = 0;
+
+// A click on a list row selects it; a click in column 1, or a second click on the
+// same event within 1 to 6 ticks (as in pick lists), opens the event.
 void ListClick() {
   if (NothingToShow() || InputEvent != InputClick || !IsButtonDown(1)) return;
   const int col = MouseColumn(Mouse.pressX), row = MouseRow(Mouse.pressY);
@@ -300,7 +305,12 @@ void ListClick() {
   if (!ListRows[static_cast<std::size_t>(row)]) return;
   MoveBar(row);
   InputEvent = InputNone;
-  if (col == 1) {
+  const std::int32_t now = platform::TicksSinceMidnight();
+  const EventRecord* e = ListRows[static_cast<std::size_t>(row)];
+  const bool twice = e == g_clickEvent && now - g_clickTicks >= 1 && now - g_clickTicks <= 6;
+  g_clickEvent = twice ? nullptr : e;
+  g_clickTicks = now;
+  if (col == 1 || twice) {
     InputEvent = InputKey;
     LastKey = KeyF6;
   }

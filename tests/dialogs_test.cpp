@@ -38,7 +38,7 @@ Route Make(const char* dialog, std::vector<KeyCode> keys, bool built, Hook Dialo
 std::vector<Route> Routes() {
   using namespace tui;
   return {
-      Make("event form", {KeyF5, 'A', 'a', KeyIns, KeyF6, 'U', 'u', KeyEnter}, false,
+      Make("event form", {KeyF5, 'A', 'a', KeyIns, KeyF6, 'U', 'u', KeyEnter}, true,
            &DialogHooks::EventForm),
       Make("search", {KeyF8, 'S', 's', 12, KeyAltS}, true, &DialogHooks::SearchEvents),
       Make("category display", {KeyAltF2, 'C', 'c'}, true, &DialogHooks::SelectCategoryDisplay),

@@ -1,0 +1,330 @@
+// The event form: its eleven fields, the checks of the dates, the confirmation and the
+// storing of the event.
+#include "screens/eventform.hpp"
+
+#include <memory>
+
+#include "core/calendar.hpp"
+#include "core/category.hpp"
+#include "core/eventlist.hpp"
+#include "screens/categories.hpp"
+#include "screens/datepicker.hpp"
+#include "screens/listdialogs.hpp"
+#include "screens/mainscreen.hpp"
+#include "screens/mainscreenstate.hpp"
+#include "screens/settings.hpp"
+#include "text/text.hpp"
+#include "tui/buttonbar.hpp"
+#include "tui/colors.hpp"
+#include "tui/keyboard.hpp"
+#include "tui/prompt.hpp"
+#include "tui/screen.hpp"
+#include "tui/window.hpp"
+
+namespace lv::eventform {
+
+using namespace lv::tui;
+using ev::EventRecord;
+
+namespace {
+
+constexpr int MessageCol = 5;
+constexpr int MessageRow = 13;
+
+// Writes a date's weekday 19 columns right of the current field and clears the rest of
+// the row (an empty text just clears it).
+void DescribeDate(EntryForm& form, std::string_view text) {
+  PushColor();
+  SetNormalColor(form.FormForeground(), form.FormBackground());
+  GotoXY(form.FieldColumn() + 19, form.FieldRow());
+  if (!text.empty()) WriteFieldText(text::PadRight(text, 9));
+  ClearToEndOfLine();
+  PopColor();
+}
+
+std::string WeekdayOf(const cal::CalendarDate& d) { return cal::WeekdayName(d.Month, d.Day, d.Year); }
+
+// A date text the form engine has completed (MM/DD/YYYY) as a date.
+cal::CalendarDate DateFromText(const std::string& t) {
+  return cal::CalendarDate{static_cast<std::uint8_t>(text::TextToInt(t.substr(0, 2))),
+                           static_cast<std::uint8_t>(text::TextToInt(t.size() > 3 ? t.substr(3, 2) : "")),
+                           static_cast<std::int16_t>(text::TextToInt(t.size() > 6 ? t.substr(6, 4) : ""))};
+}
+
+std::string Cut(const std::string& s) { return text::Trim(s.substr(0, ev::MaxTextLength)); }
+
+// The category shown on the main screen, "@" when its position is out of range.
+char DisplayedCategory() {
+  const int i = mainscreen::CategoryIndex;
+  if (i >= 1 && i <= static_cast<int>(cat::CategoryCodes.size()))
+    return cat::CategoryCodes[static_cast<std::size_t>(i - 1)];
+  return ev::UncategorizedCode;
+}
+
+EventFormValues StartingValues() {
+  const settings::SettingsRecord& s = settings::Settings;
+  EventFormValues v;
+  v.Sticky = ev::YesNoText(s.StickyDef);
+  v.WarnDays = s.WarnDays;
+  v.WarnWeekdays = ev::YesNoText(s.WarnWeekday);
+  v.Category = std::string(1, DisplayedCategory());
+  return v;
+}
+
+EventFormValues ValuesOf(const EventRecord& e) {
+  EventFormValues v;
+  const bool missed = e.Sticky && !e.StickyAcknowledged;
+  v.DueDate = cal::DateText(missed ? e.StickyDate : e.DueDate);
+  v.Type = ev::FormatFrequencyText(e);
+  if (e.Frequency != ev::FloatingFrequency) {
+    TypeCountText = text::IntToText(e.EveryN).substr(0, 3);
+    const std::string code = e.Frequency < 11 ? ev::FrequencyCodes[e.Frequency] : "";
+    TypePeriodText = code.size() == 1 && std::string_view("DWMQY").find(code[0]) != std::string_view::npos
+                         ? code
+                         : std::string();
+  }
+  v.WarnDays = text::IntToText(e.WarningDays);
+  if (e.EndNumber != cal::NoEndDate) v.EndDate = cal::DateText(e.EndDate);
+  v.Text = Cut(e.Text);
+  v.Memo1 = Cut(e.Memo1);
+  v.Memo2 = Cut(e.Memo2);
+  v.Memo3 = Cut(e.Memo3);
+  v.Sticky = ev::YesNoText(e.Sticky);
+  v.WarnWeekdays = ev::YesNoText(e.WarnInWeekdays);
+  v.Category = std::string(1, e.Category);
+  return v;
+}
+
+// Runs the fields; true when the form was accepted (v then holds its values).
+bool RunFields(EventFormValues& v) {
+  const ColorPair colors = ColorTable[ADDUPD];
+  ClearWindow();
+  auto form = CreateForm(11, 0, EventFormHelp, colors.fg, colors.bg);
+  const auto help = [](int n) { EventFormHelp(n); };
+  const auto categoryHelp = [](int) { categories::CategoryFieldHelp(); };
+  const int c = MessageCol, r = MessageRow;
+  form->AddFormField(17, 2, 10, v.DueDate, FieldDate | FieldAutoAdvance, 5, 2, "Due Date:", c, r,
+                     InvalidDueDateMessage, ValidateDueDate, help);
+  form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
+  form->AddFormField(17, 3, 6, v.Type, FieldAutoAdvance, 5, 3, "Event Type:", c, r,
+                     "*** Invalid Event frequency type ***", ValidateEventType, help);
+  form->AddFormField(16, 4, 1, v.Sticky, FieldCheckBox, 5, 4, "Sticky:", c, r, "", {}, help);
+  form->AddFormField(17, 5, 4, v.WarnDays, FieldNumeric | FieldAutoAdvance, 5, 5, "Warn days:", c, r, "", {},
+                     help);
+  form->AddFormField(36, 5, 1, v.WarnWeekdays, FieldCheckBox, 40, 5, "Warn in Week Days", c, r, "", {}, help);
+  form->AddFormField(17, 6, 54, v.Text, FieldRequired | FieldAutoAdvance, 5, 6, "Lorveter:", c, r, "", {},
+                     help);
+  form->AddFormField(17, 7, 54, v.Memo1, FieldAutoAdvance, 5, 7, "  Memo 1:", c, r, "", {}, help);
+  form->AddFormField(17, 8, 54, v.Memo2, FieldAutoAdvance, 5, 8, "  Memo 2:", c, r, "", {}, help);
+  form->AddFormField(17, 9, 54, v.Memo3, 0, 5, 9, "  Memo 3:", c, r, "", {}, help);
+  form->AddFormField(17, 10, 1, v.Category, FieldAutoAdvance, 5, 10, "Category:", c, r,
+                     "*** Invalid Category Code ***", categories::CategoryFieldCheck, categoryHelp);
+  form->AddFormField(17, 11, 10, v.EndDate, FieldDate | FieldAutoAdvance, 5, 11, "End Date:", c, r,
+                     "*** Invalid End Date ***", ValidateEndDate, help);
+  form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
+  form->RunForm();
+  std::string* const fields[] = {&v.DueDate, &v.Type,  &v.Sticky, &v.WarnDays, &v.WarnWeekdays, &v.Text,
+                                 &v.Memo1,   &v.Memo2, &v.Memo3,  &v.Category, &v.EndDate};
+  for (int i = 0; i < 11; ++i) *fields[i] = form->GetFieldText(i + 1);
+  for (std::string* t : {&v.Text, &v.Memo1, &v.Memo2, &v.Memo3}) *t = Cut(*t);
+  DueDateText = v.DueDate;
+  const bool accepted = form->Result() == 1;
+  form->DoneForm();
+  return accepted;
+}
+
+enum class Answer { Cancel, Store, AddNew };
+
+// "  Add Event?  " with YES and NO, or "  Replace Event?  " with OK, CANCEL and AddNew
+// (YES and NO when the list is full).
+Answer Confirm(bool update) {
+  for (int row = WindowHeight - 3; row <= WindowHeight; ++row) {
+    GotoXY(1, row);
+    ClearToEndOfLine();
+  }
+  GotoXY(update ? 25 : 27, WindowHeight - 5);
+  PushColor();
+  SetReverseColor(RED, WHITE);
+  WriteLine(update ? "  Replace Event?  " : "  Add Event?  ");
+  PopColor();
+  WriteLine("");
+  if (update && HasRoomForEvent()) {
+    auto bar = CreateButtonBar("OC", 'O');
+    bar->AddButton("AddNew", 'A', 'A');
+    Beep();
+    bar->RunButtonBar();
+  } else {
+    PromptYesNo(2);
+  }
+  // Only a button that stores stores: Esc, NO, CANCEL and the close box do not.
+  switch (LastKey) {
+    case 'Y':
+    case 'O':
+      return Answer::Store;
+    case 'A':
+      return update ? Answer::AddNew : Answer::Cancel;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+void Leave(bool drawTitle) {
+  CloseWindow();
+  PopColor();
+  if (drawTitle) mainscreen::DrawListTitle();
+}
+
+}  // namespace
+
+bool HasRoomForEvent() { return evlist::List.AllocatedCount < evlist::List.RecordCapacity; }
+
+void ShowNoMemoryBox() {
+  PushColor();
+  ClearWindow();
+  WriteLine("");
+  SetAlertColor(CurrentColor.bg == RED ? WHITE : RED, CurrentColor.bg);
+  WriteLine(text::CenterText("*** Error ***", WindowWidth));
+  WriteLine(text::CenterText("Insufficient memory to add another lorveter", WindowWidth));
+  PopColor();
+  PromptOk();
+}
+
+void StoreEvent(EventRecord& r, const EventFormValues& v, const ev::Frequency& rule) {
+  evlist::EventList& list = evlist::List;
+  r.DueDate = DateFromText(v.DueDate);
+  r.DueNumber = cal::DayNumberOf(r.DueDate);
+  ev::ApplyFrequency(r, rule);
+  r.WarningDays = static_cast<std::int16_t>(text::TextToInt(v.WarnDays));
+  r.WarnInWeekdays = ev::IsYesText(v.WarnWeekdays);
+  if (v.EndDate.empty()) {
+    r.EndDate = cal::CalendarDate{};
+    r.EndNumber = cal::NoEndDate;
+  } else {
+    r.EndDate = DateFromText(v.EndDate);
+    r.EndNumber = cal::DayNumberOf(r.EndDate);
+  }
+  r.Text = Cut(v.Text);
+  r.Memo1 = Cut(v.Memo1);
+  r.Memo2 = Cut(v.Memo2);
+  r.Memo3 = Cut(v.Memo3);
+  r.StickyDate = r.DueDate;
+  r.StickyNumber = r.DueNumber;
+  ev::ComputeWarnStart(r);
+  r.Sticky = ev::IsYesText(v.Sticky);
+  r.Deleted = false;
+  r.StickyAcknowledged = false;
+  r.Category = v.Category.empty() ? ev::UncategorizedCode : v.Category[0];
+  list.ListChanged = true;
+  list.FirstUpdate = true;
+  // An event entered with a past date writes no history.
+  list.SuppressHistory = true;
+  evlist::BringUpToDate(listdialogs::ScreenUI(), settings::Settings.UseHistory);
+  list.SuppressHistory = false;
+  if (!r.Sticky) {
+    r.StickyDate = r.DueDate;
+    r.StickyNumber = r.DueNumber;
+  }
+}
+
+void EventForm(EventRecord* e) {
+  mainscreen::EventSaved = false;
+  TypeCountText = "1";
+  TypePeriodText.clear();
+  DueDateText.clear();
+  const bool update = e != nullptr;
+  EventFormValues v = update ? ValuesOf(*e) : StartingValues();
+  if (update) DueDateText = v.DueDate;
+  // An event keeps its own category even when the table no longer has it.
+  categories::CategoryFieldOwnCode = update ? e->Category : 0;
+  PushColor();
+  SetNormalColor(ColorTable[ADDUPD]);
+  OpenWindow(4, 4, 76, 22, update ? "Update Event" : "Add New Event");
+  DrawWindowControls(ControlCloseBox);
+  if (!update && !HasRoomForEvent()) {
+    ShowNoMemoryBox();
+    Leave(false);
+    return;
+  }
+  const bool accepted = RunFields(v);
+  const ev::Frequency rule = CheckedFrequency;
+  categories::CategoryFieldOwnCode = 0;
+  if (!accepted) return Leave(true);
+  const Answer answer = Confirm(update);
+  if (answer == Answer::Cancel) return Leave(true);
+
+  EventRecord* target = answer == Answer::Store ? e : nullptr;
+  if (target) {
+    // The form now defines the event: a continuation line of it that did not load
+    // must not bring back an old category or end date at the next load.
+    evlist::List.RejectedContinuations.erase(target);
+  } else {
+    target = evlist::AppendRecord();
+    if (!target) {
+      ShowNoMemoryBox();
+      return Leave(true);
+    }
+    ++evlist::List.EventCount;
+    target->SearchMatch = false;
+  }
+  mainscreen::EventSaved = true;
+  StoreEvent(*target, v, rule);
+  Leave(true);
+}
+
+bool ValidateDueDate(EntryForm& form, std::string& value, std::string& message) {
+  cal::CalendarDate d;
+  if (text::Trim(value).empty()) {
+    d = cal::SplitDateText(cal::TodayText());
+    datepicker::SelectDate(form, d.Month, d.Day, d.Year);
+    value = cal::DateText(d);
+  } else {
+    d = cal::SplitDateText(text::Trim(value));
+  }
+  DescribeDate(form, WeekdayOf(d));
+  // Checked when the form is accepted: type and Sticky may change after the date.
+  if (form.FormValidating()) {
+    ev::Frequency f;
+    std::string shown;
+    if (ReadTypeText(form.GetFieldText(2), f, shown) == ev::FrequencyReading::Fixed && f.Code == ev::Once &&
+        !ev::IsYesText(form.GetFieldText(3)) && cal::DayNumberOf(d) < cal::Today()) {
+      message.clear();  // the field's own message
+      return false;
+    }
+  }
+  DueDateText = text::Trim(value);
+  return true;
+}
+
+bool ValidateEndDate(EntryForm& form, std::string& value, std::string& message) {
+  const std::string t = text::Trim(value);
+  if (t.empty()) {
+    DescribeDate(form, "");
+    return true;
+  }
+  const cal::CalendarDate end = cal::SplitDateText(t);
+  const cal::DayNumber e = cal::DayNumberOf(end);
+  if (e < cal::Today()) {
+    message = "End Date preceeds today";
+    return false;
+  }
+  std::string due = form.GetFieldText(1);
+  cal::CalendarDate d;
+  if (!due.empty() && CompleteDateValue(due) && cal::ParseDateText(due, d) && e < cal::DayNumberOf(d)) {
+    message = "End Date preceeds Due Date";
+    return false;
+  }
+  DescribeDate(form, WeekdayOf(end));
+  return true;
+}
+
+void EventFormHelp(int field) {
+  static const char* const topics[] = {"InputMain",     "InputDueDate",  "InputType",    "InputSticky",
+                                       "InputWarnDays", "InputWarnWeek", "InputText",    "InputMemo1",
+                                       "InputMemo2",    "InputMemo3",    "InputCatList", "InputTo"};
+  if (field >= 0 && field <= 11)
+    listdialogs::ShowHelpTopic(topics[field]);
+  else
+    listdialogs::ShowHelpTopic("InpFld" + text::IntToText(field));
+}
+
+}  // namespace lv::eventform
