@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/calendar.hpp"
+#include "text/compacttext.hpp"
 
 namespace lv::ev {
 
@@ -58,7 +59,7 @@ struct EventRecord {
   std::uint8_t FloatMonth = 0;
   std::uint8_t FloatPeriod = 0;
   std::string Text;
-  std::string Memo1, Memo2, Memo3;
+  text::CompactText Memo1, Memo2, Memo3;  // empty ones cost a pointer each
   bool Sticky = false;
   bool StickyAcknowledged = false;
   bool Deleted = true;  // until filled successfully

@@ -180,32 +180,37 @@ std::string FormatContinuationLine(const EventRecord& r) {
 
 void SplitTextAndMemos(std::string_view text, EventRecord& r) {
   std::string_view remaining = text;
-  std::string* pieces[4] = {&r.Text, &r.Memo1, &r.Memo2, &r.Memo3};
-  for (std::string* piece : pieces) {
+  // The text, then the three memo lines, each cut at the text length.
+  std::string_view pieces[4];
+  for (std::string_view& piece : pieces) {
     const std::size_t sep = remaining.find(MemoSeparator);
     if (sep != std::string_view::npos) {
-      piece->assign(TrimView(remaining.substr(0, sep)).substr(0, ev::MaxTextLength));
+      piece = TrimView(remaining.substr(0, sep)).substr(0, ev::MaxTextLength);
       remaining = TrimView(remaining.substr(sep + 1));
     } else {
       remaining = TrimView(remaining);
       if (remaining.size() >= ev::MaxTextLength + 1) {
-        piece->assign(remaining.substr(0, ev::MaxTextLength));
+        piece = remaining.substr(0, ev::MaxTextLength);
         remaining.remove_prefix(ev::MaxTextLength);
       } else {
-        piece->assign(remaining);
+        piece = remaining;
         remaining = {};
       }
     }
   }
+  r.Text.assign(pieces[0]);
+  r.Memo1.assign(pieces[1]);
+  r.Memo2.assign(pieces[2]);
+  r.Memo3.assign(pieces[3]);
 }
 
 void AppendTextAndMemos(std::string& out, const EventRecord& r) {
   out.reserve(out.size() + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
   out += r.Text;
-  for (const std::string* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
+  for (const text::CompactText* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
     if (memo->empty()) continue;
     out += MemoSeparator;
-    out += *memo;
+    out += memo->view();
   }
 }
 

@@ -98,9 +98,9 @@ void FormatPrintEvent(const EventRecord* e) {
   ++g_lineCount;
   const bool hasText = line.find_first_not_of(' ', TextColumn) != std::string::npos;
   const std::string indent(hasText ? TextColumn : 0, ' ');
-  for (const std::string* memo : {&e->Memo1, &e->Memo2, &e->Memo3}) {
+  for (const text::CompactText* memo : {&e->Memo1, &e->Memo2, &e->Memo3}) {
     if (memo->empty()) continue;
-    AppendText(indent + *memo);
+    AppendText(indent + memo->str());
     AppendLineEnd();
     ++g_lineCount;
   }
