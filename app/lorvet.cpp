@@ -104,7 +104,8 @@ void RunEventFile() {
 
 constexpr const char* kUsage[] = {
     "Usage: lorvet [--help | --version] [/option ...] [event file]",
-    "       lorvet --agenda [--memos] [--json] [--days N] [--category C] [/option ...] [event file]",
+    "       lorvet --agenda [--memos] [--json] [--days N] [--category C]",
+    "                [/option ...] [event file]",
     "       lorvet --export-ics [FILE] [/option ...] [event file]",
     "",
     "--agenda prints what the Active Events view shows today (with --days N: what is",

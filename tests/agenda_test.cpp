@@ -249,6 +249,18 @@ TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
   EXPECT_EQ(Run("--agenda --json OTHER.DAT", code), "[]\n");
   EXPECT_EQ(code, 1);
 
+  // The export: to a file (nothing on standard output) or to standard output.
+  EXPECT_EQ(Run("--export-ics out.ics", code), "");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testing::ReadFile(dir / "out.ics").rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  EXPECT_EQ(Run("--export-ics -", code).rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  EXPECT_NE(Run("--export-ics", code).find("SUMMARY:Due today\r\n"), std::string::npos);
+  mkdir((dir / "ADIR").c_str(), 0700);
+  Run("--export-ics ADIR", code, &err);
+  EXPECT_EQ(code, 2) << err;
+  std::remove((dir / "out.ics").c_str());
+  rmdir((dir / "ADIR").c_str());
+
   // Errors: no such file, not a regular file, wrong words; one line each.
   for (const char* args : {"--agenda MISSING.DAT", "--agenda FIFO.DAT", "--agenda --days", "--agenda --what"}) {
     mkfifo((dir / "FIFO.DAT").c_str(), 0600);
