@@ -1,6 +1,8 @@
 // lorvet --agenda: what is due, on standard output.
 #include "app/agenda.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/options.hpp"
@@ -148,6 +150,10 @@ std::vector<const ev::EventRecord*> AgendaEvents(const evlist::EventList& list, 
                                  : e->DueNumber >= today && cal::DaysBetween(today, e->DueNumber) <= days;
     if (listed) out.push_back(e);
   }
+  // The main list's order: its sort is stable, so sorting only the events listed
+  // puts them as the sorted list would.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ev::EventRecord* a, const ev::EventRecord* b) { return !evlist::InOrder(*b, *a); });
   return out;
 }
 
@@ -234,7 +240,7 @@ bool LoadForOutput(const std::string& optionText) {
   if (ui.Failed()) return false;
   bool useHistory = false;
   evlist::BringUpToDate(ui, useHistory);
-  evlist::SortEvents(ui);
+  // The list stays in file order: the agenda sorts only what it lists.
   return true;
 }
 

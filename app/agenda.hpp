@@ -34,8 +34,8 @@ struct OutputRequest {
 // filled (Error set when the words are wrong).
 bool ReadOutputRequest(const std::string& commandTail, OutputRequest& request);
 
-// The events of the agenda from a list brought up to date and sorted, in list
-// order: days < 0 takes those the Active Events view shows today, days >= 0 those
+// The events of the agenda from a list brought up to date, in the main list's
+// sort order: days < 0 takes those the Active Events view shows today, days >= 0 those
 // due from today to today + days (warning periods ignored); both under the
 // category filter of the main list.
 std::vector<const ev::EventRecord*> AgendaEvents(const evlist::EventList& list, cal::DayNumber today,
@@ -50,8 +50,8 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
 // Start-up as lorvet makes it without a screen or questions: the options (LORVET,
 // the option file, the command line; errors on standard error), the event file
 // name, the category file, the event file (waiting briefly while another program
-// holds it; bad lines skipped with a warning each), bringing events up to date in
-// memory and the sort. Nothing is written. False (after one line on standard error)
+// holds it; bad lines skipped with a warning each) and bringing events up to date
+// in memory; the list stays in file order. Nothing is written. False (after one line on standard error)
 // when the file cannot be read.
 bool LoadForOutput(const std::string& optionText);
 

@@ -6,10 +6,12 @@
 #include <ctime>
 #include <map>
 
+#include "app/settings.hpp"
 #include "core/category.hpp"
 #include "core/recurrence.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
+#include "platform/fs.hpp"
 #include "text/cp437.hpp"
 #include "text/text.hpp"
 
@@ -146,10 +148,46 @@ std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& ev
   return uids;
 }
 
+namespace {
+
+// libical's text of a component, which is freed.
+std::string Serialized(icalcomponent* c) {
+  char* text = icalcomponent_as_ical_string_r(c);
+  std::string out = text ? text : "";
+  icalmemory_free_buffer(text);
+  icalcomponent_free(c);
+  return out;
+}
+
+// A file that does not exist, is empty, or begins as a calendar does.
+bool IsCalendarOrEmpty(const std::string& path) {
+  platform::File file;
+  platform::FileStatus status;
+  {
+    platform::OpenModeGuard mode(0, 4);
+    status = platform::OpenFile(path, file);
+  }
+  if (status == platform::FileStatus::NotFound) return true;
+  if (status != platform::FileStatus::Ok) return false;
+  platform::LineReader reader(file);
+  std::string line;
+  if (!reader.Next(line)) return !reader.Failed() && file.Size() == 0;
+  return line == "BEGIN:VCALENDAR";
+}
+
+}  // namespace
+
 std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today) {
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Lorvet//Lorvet 3.1//EN"));
+  // Each VEVENT is built and serialised on its own and goes in before the
+  // calendar's END line: one calendar of thousands of events would be rebuilt in
+  // libical's growing buffers many times over.
+  std::string out = Serialized(calendar);
+  const std::string end = "END:VCALENDAR\r\n";
+  if (out.size() < end.size() || out.compare(out.size() - end.size(), end.size(), end) != 0) return {};
+  out.resize(out.size() - end.size());
   const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   const std::vector<std::string> uids = EventUids(events);
   const cal::DayNumber horizon = ExplicitDatesEnd(today);
@@ -203,13 +241,9 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icalcomponent_add_property(alarm, icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
       icalcomponent_add_component(event, alarm);
     }
-    icalcomponent_add_component(calendar, event);
+    out += Serialized(event);
   }
-  char* text = icalcomponent_as_ical_string_r(calendar);
-  std::string out = text ? text : "";
-  icalmemory_free_buffer(text);
-  icalcomponent_free(calendar);
-  return out;
+  return out + end;
 }
 
 int RunExport(const OutputRequest& request) {
@@ -222,6 +256,14 @@ int RunExport(const OutputRequest& request) {
     platform::ConsoleWriteRaw(calendar);
     platform::ConsoleFlush();
     return OutputListed;
+  }
+  // Only a calendar is ever replaced: a FILE that names the event file or any
+  // other file with contents (the event file name given where FILE belongs, say)
+  // is refused and stays as it was.
+  if (const std::string target = platform::ExpandPath(request.IcsFile);
+      target == platform::ExpandPath(Settings.EventFileName) || !IsCalendarOrEmpty(target)) {
+    platform::ErrorWriteLine("lorvet: " + request.IcsFile + " is not an iCalendar file; it is left as it is");
+    return OutputError;
   }
   // Written whole or not at all.
   platform::Rewrite out;

@@ -255,6 +255,14 @@ TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
   EXPECT_EQ(testing::ReadFile(dir / "out.ics").rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
   EXPECT_EQ(Run("--export-ics -", code).rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
   EXPECT_NE(Run("--export-ics", code).find("SUMMARY:Due today\r\n"), std::string::npos);
+  // A FILE that is not a calendar, such as the event file, is never written over.
+  for (const char* target : {"LORVETER.DAT", "OTHER.DAT"}) {
+    const std::string before = testing::ReadFile(dir / target);
+    EXPECT_EQ(Run(std::string("--export-ics ") + target, code, &err), "");
+    EXPECT_EQ(code, 2) << target;
+    EXPECT_NE(err.find("not an iCalendar file"), std::string::npos) << err;
+    EXPECT_EQ(testing::ReadFile(dir / target), before) << target;
+  }
   mkdir((dir / "ADIR").c_str(), 0700);
   Run("--export-ics ADIR", code, &err);
   EXPECT_EQ(code, 2) << err;
