@@ -2,7 +2,6 @@
 #include "app/agenda.hpp"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "app/options.hpp"
@@ -51,7 +50,9 @@ bool AllDigits(const std::string& s) {
 
 // A start-up option word ("/A", "/DEFCAT:*"), as opposed to a path such as
 // "/tmp/events.ics".
-bool IsOptionWord(const std::string& w) { return w.size() > 1 && w[0] == '/' && w.find('/', 1) == std::string::npos; }
+bool IsOptionWord(const std::string& w) {
+  return w.size() > 1 && w[0] == '/' && w.find('/', 1) == std::string::npos;
+}
 
 std::string Utf8(std::string_view cp437) { return text::Cp437ToUtf8(cp437); }
 
@@ -83,7 +84,8 @@ class OutputListUI : public evlist::SilentListUI {
   }
   void ReportEventFileError(const std::string& fileName, platform::FileStatus status) override {
     failed_ = true;
-    platform::ErrorWriteLine("lorvet: cannot read " + fileName + ": " + listdialogs::EventFileErrorReason(status));
+    platform::ErrorWriteLine("lorvet: cannot read " + fileName + ": " +
+                             listdialogs::EventFileErrorReason(status));
   }
   bool Failed() const { return failed_; }
 
@@ -108,8 +110,10 @@ bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
       r.Agenda = true;
     } else if (w == "--export-ics") {
       r.Export = true;
-      if (hasNext && words[i + 1][0] != '-' && !IsOptionWord(words[i + 1])) r.IcsFile = words[++i];
-      else if (hasNext && words[i + 1] == "-") ++i;
+      if (hasNext && words[i + 1][0] != '-' && !IsOptionWord(words[i + 1]))
+        r.IcsFile = words[++i];
+      else if (hasNext && words[i + 1] == "-")
+        ++i;
     } else if (w == "--json") {
       r.Json = true;
     } else if (w == "--memos") {
@@ -152,8 +156,9 @@ std::vector<const ev::EventRecord*> AgendaEvents(const evlist::EventList& list, 
   }
   // The main list's order: its sort is stable, so sorting only the events listed
   // puts them as the sorted list would.
-  std::stable_sort(out.begin(), out.end(),
-                   [](const ev::EventRecord* a, const ev::EventRecord* b) { return !evlist::InOrder(*b, *a); });
+  std::stable_sort(out.begin(), out.end(), [](const ev::EventRecord* a, const ev::EventRecord* b) {
+    return !evlist::InOrder(*b, *a);
+  });
   return out;
 }
 
@@ -184,7 +189,8 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
         {"date", IsoDate(shown)},
         {"due", IsoDate(e->DueDate)},
         {"weekday", cal::WeekdayName(shown.Month, shown.Day, shown.Year)},
-        {"days_left", missed ? -cal::DaysBetween(e->StickyNumber, today) : cal::DaysBetween(today, e->DueNumber)},
+        {"days_left",
+         missed ? -cal::DaysBetween(e->StickyNumber, today) : cal::DaysBetween(today, e->DueNumber)},
         {"frequency", ev::FormatFrequencyText(*e)},
         {"text", Utf8(RightTrimmed(e->Text))},
         {"memos", memos},
@@ -194,7 +200,8 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
         {"warning_in_weekdays", e->WarnInWeekdays},
         {"sticky", e->Sticky},
         {"missed", missed},
-        {"end", e->EndNumber == cal::NoEndDate ? nlohmann::json(nullptr) : nlohmann::json(IsoDate(e->EndDate))},
+        {"end",
+         e->EndNumber == cal::NoEndDate ? nlohmann::json(nullptr) : nlohmann::json(IsoDate(e->EndDate))},
     };
     array.push_back(std::move(o));
   }
@@ -250,8 +257,9 @@ int RunAgenda(const OutputRequest& request) {
   if (!category) {
     const std::string& codes = cat::CategoryCodes;
     const int index = mainscreen::CategoryIndex;
-    category = index >= 1 && index <= static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(index - 1)]
-                                                                     : cat::AllCategoriesCode;
+    category = index >= 1 && index <= static_cast<int>(codes.size())
+                   ? codes[static_cast<std::size_t>(index - 1)]
+                   : cat::AllCategoriesCode;
   }
   const cal::DayNumber today = cal::Today();
   const auto events = AgendaEvents(evlist::List, today, category, request.Days);

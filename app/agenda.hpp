@@ -23,11 +23,11 @@ struct OutputRequest {
   bool Export = false;
   bool Json = false;
   bool Memos = false;
-  int Days = -1;               // --days N; -1: the Active Events view's rule
-  char Category = 0;           // --category C; 0: the category the main list starts with
-  std::string IcsFile;         // --export-ics FILE; empty or "-": standard output
-  std::string OptionText;      // everything else: start-up options and the event file
-  std::string Error;           // why the words were refused; empty when they were not
+  int Days = -1;           // --days N; -1: the Active Events view's rule
+  char Category = 0;       // --category C; 0: the category the main list starts with
+  std::string IcsFile;     // --export-ics FILE; empty or "-": standard output
+  std::string OptionText;  // everything else: start-up options and the event file
+  std::string Error;       // why the words were refused; empty when they were not
 };
 
 // True when the command tail names --agenda or --export-ics; the request is then

@@ -188,7 +188,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
   const std::string end = "END:VCALENDAR\r\n";
   if (out.size() < end.size() || out.compare(out.size() - end.size(), end.size(), end) != 0) return {};
   out.resize(out.size() - end.size());
-  const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+  const icaltimetype stamp =
+      icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   const std::vector<std::string> uids = EventUids(events);
   const cal::DayNumber horizon = ExplicitDatesEnd(today);
 
@@ -210,7 +211,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       memos += Utf8(*m);
     }
     if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
-    if (const int position = cat::CategoryPosition(e.Category); position && e.Category != cat::UncategorizedCode)
+    if (const int position = cat::CategoryPosition(e.Category);
+        position && e.Category != cat::UncategorizedCode)
       icalcomponent_add_property(
           event, icalproperty_new_categories(Utf8(cat::CategoryDescription(position)).c_str()));
 
@@ -238,7 +240,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
       icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(e.Text).c_str()));
       const std::string trigger = "-P" + std::to_string(days) + "D";
-      icalcomponent_add_property(alarm, icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
+      icalcomponent_add_property(alarm,
+                                 icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
       icalcomponent_add_component(event, alarm);
     }
     out += Serialized(event);

@@ -117,10 +117,12 @@ TEST_F(Agenda, JsonObjects) {
   ASSERT_TRUE(j.is_array());
   ASSERT_EQ(j.size(), 4u);
   for (const auto& o : j) {
-    for (const char* key : {"date", "due", "weekday", "frequency", "text", "category", "category_description"})
+    for (const char* key :
+         {"date", "due", "weekday", "frequency", "text", "category", "category_description"})
       EXPECT_TRUE(o.at(key).is_string()) << key;
     for (const char* key : {"days_left", "warning_days"}) EXPECT_TRUE(o.at(key).is_number_integer()) << key;
-    for (const char* key : {"sticky", "missed", "warning_in_weekdays"}) EXPECT_TRUE(o.at(key).is_boolean()) << key;
+    for (const char* key : {"sticky", "missed", "warning_in_weekdays"})
+      EXPECT_TRUE(o.at(key).is_boolean()) << key;
     EXPECT_TRUE(o.at("memos").is_array());
     EXPECT_TRUE(o.at("end").is_null());
   }
@@ -161,8 +163,9 @@ TEST(AgendaWords, ReadOutputRequest) {
   ASSERT_TRUE(ReadOutputRequest("--export-ics /NQ", r));
   EXPECT_EQ(r.IcsFile, "");
   EXPECT_EQ(r.OptionText, "/NQ");
-  for (const char* bad : {"--agenda --days", "--agenda --days x", "--agenda --category ab", "--agenda --category !",
-                          "--agenda --bogus", "--agenda --export-ics", "--export-ics --json"}) {
+  for (const char* bad :
+       {"--agenda --days", "--agenda --days x", "--agenda --category ab", "--agenda --category !",
+        "--agenda --bogus", "--agenda --export-ics", "--export-ics --json"}) {
     ASSERT_TRUE(ReadOutputRequest(bad, r)) << bad;
     EXPECT_FALSE(r.Error.empty()) << bad;
   }
@@ -221,8 +224,8 @@ TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
   cal::CalendarDate old = cal::SplitDateText(InDays(50));
   old.Year = static_cast<std::int16_t>(old.Year - 20);
   if (old.Month == 2 && old.Day == 29) old.Day = 28;
-  const std::string events = cal::DateText(old) + " Y 0 Old yearly\r\n" + InDays(0) + " O 0 Due today\r\nnot a record\r\n" +
-                             InDays(10) + " O 2 Later\r\n";
+  const std::string events = cal::DateText(old) + " Y 0 Old yearly\r\n" + InDays(0) +
+                             " O 0 Due today\r\nnot a record\r\n" + InDays(10) + " O 2 Later\r\n";
   WriteFile(dir / "LORVETER.DAT", events);
   const auto before = Listing();
   int code = -1;
@@ -270,7 +273,8 @@ TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
   rmdir((dir / "ADIR").c_str());
 
   // Errors: no such file, not a regular file, wrong words; one line each.
-  for (const char* args : {"--agenda MISSING.DAT", "--agenda FIFO.DAT", "--agenda --days", "--agenda --what"}) {
+  for (const char* args :
+       {"--agenda MISSING.DAT", "--agenda FIFO.DAT", "--agenda --days", "--agenda --what"}) {
     mkfifo((dir / "FIFO.DAT").c_str(), 0600);
     EXPECT_EQ(Run(args, code, &err), "") << args;
     EXPECT_EQ(code, 2) << args;

@@ -54,7 +54,8 @@ DateSet EngineDates(const ev::EventRecord& e, cal::DayNumber last) {
   while (r.DueNumber <= last && r.DueNumber <= e.EndNumber && !r.Deleted) {
     dates.insert(r.DueNumber);
     const cal::DayNumber before = r.DueNumber;
-    rec::AdvanceOccurrence(r, [](const ev::EventRecord&) {}, false);
+    rec::AdvanceOccurrence(
+        r, [](const ev::EventRecord&) {}, false);
     if (r.DueNumber <= before) break;
   }
   return dates;
@@ -106,7 +107,8 @@ std::string Describe(const DateSet& s) {
 TEST_F(IcsExport, FiveYearsOfDatesEqualTheEngineForEveryKindOfRule) {
   std::vector<std::string> rules{"O", "S"};
   for (const char* code : {"D", "W", "B", "QW", "M", "BM", "Q", "SA", "Y", "BA"})
-    for (const char* count : {"", "2", "3"}) rules.push_back(std::string(count) + code + (*count == '3' ? "+" : ""));
+    for (const char* count : {"", "2", "3"})
+      rules.push_back(std::string(count) + code + (*count == '3' ? "+" : ""));
   for (const char* suffix : {"", "BM", "Q", "SA", "Feb", "Sep", "Dec"}) {
     for (const char* occurrence : {"1", "2", "3", "4", "5", "L"})
       for (const char* weekday : {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su", "Bu"})
@@ -193,7 +195,8 @@ std::string Property(icalcomponent* c, icalproperty_kind kind) {
 TEST_F(IcsExport, RoundTripThroughLibical) {
   cat::AppendCategory('B', "Bills");
   std::vector<const ev::EventRecord*> events{
-      Record("03/20/2024 M 5 Caf\x82 rent, \"quoted\"; with a comma\x1C" + std::string(50, 'm') + "\x1C\x1CLast memo",
+      Record("03/20/2024 M 5 Caf\x82 rent, \"quoted\"; with a comma\x1C" + std::string(50, 'm') +
+                 "\x1C\x1CLast memo",
              ".To:12/31/2025 Cat:B"),
       Record("03/22/2024 W 3W Weekly"),
       Record("03/22/2024 W 3W Weekly"),
@@ -231,14 +234,16 @@ TEST_F(IcsExport, RoundTripThroughLibical) {
   EXPECT_EQ(DayOf(rrule.until), cal::DayNumberOf(12, 31, 2025));
   icalcomponent* alarm = icalcomponent_get_first_component(rent, ICAL_VALARM_COMPONENT);
   ASSERT_NE(alarm, nullptr);
-  const icaltriggertype trigger = icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
+  const icaltriggertype trigger =
+      icalproperty_get_trigger(icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY));
   EXPECT_EQ(icaldurationtype_as_int(trigger.duration), -5 * 86400);
   // Three weekdays before Friday the 22nd: from Tuesday the 19th, three calendar days.
   icalcomponent* weekly = icalcomponent_get_first_component(vevents[1], ICAL_VALARM_COMPONENT);
   ASSERT_NE(weekly, nullptr);
-  EXPECT_EQ(icaldurationtype_as_int(
-                icalproperty_get_trigger(icalcomponent_get_first_property(weekly, ICAL_TRIGGER_PROPERTY)).duration),
-            -3 * 86400);
+  EXPECT_EQ(
+      icaldurationtype_as_int(
+          icalproperty_get_trigger(icalcomponent_get_first_property(weekly, ICAL_TRIGGER_PROPERTY)).duration),
+      -3 * 86400);
   EXPECT_EQ(Property(vevents[1], ICAL_CATEGORIES_PROPERTY), "");
 
   std::set<std::string> uids;

@@ -189,8 +189,8 @@ TEST_F(LorvetOnTerminal, AnInstalledLorvetFindsItsHelpFile) {
   const std::string buildDir = fs::path(LORVET_PATH).parent_path().string();
   const std::string install = "cmake --install '" + buildDir + "' --prefix '" + prefix + "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0) << install;
-  for (const char* file : {"bin/lorvet", "bin/lorvupd", "share/lorvet/LORVETER.HLP", "share/man/man1/lorvet.1",
-                           "share/man/man1/lorvupd.1"})
+  for (const char* file : {"bin/lorvet", "bin/lorvupd", "share/lorvet/LORVETER.HLP",
+                           "share/man/man1/lorvet.1", "share/man/man1/lorvupd.1"})
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
 
   program_ = prefix + "/bin/lorvet";
