@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "app/agenda.hpp"
 #include "app/dialogs.hpp"
+#include "app/icsexport.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
@@ -102,6 +104,14 @@ void RunEventFile() {
 
 constexpr const char* kUsage[] = {
     "Usage: lorvet [--help | --version] [/option ...] [event file]",
+    "       lorvet --agenda [--memos] [--json] [--days N] [--category C]",
+    "                [/option ...] [event file]",
+    "       lorvet --export-ics [FILE] [/option ...] [event file]",
+    "",
+    "--agenda prints what the Active Events view shows today (with --days N: what is",
+    "due in the next N days; --category C: another category, * for all) and writes",
+    "nothing; exit code 0 when events were listed, 1 when none, 2 on an error.",
+    "--export-ics writes the events as an iCalendar file (FILE, or standard output).",
     "",
     "Start-up options, from the LORVET variable, then the option file LORVETER.OPT,",
     "then the command line (the last word counts), for example:",
@@ -156,6 +166,13 @@ bool LongOption(const std::string& commandTail, int& exitCode) {
 
 int RunLorvet(const std::string& commandTail) {
   if (int code = 0; LongOption(commandTail, code)) return code;
+  if (OutputRequest request; ReadOutputRequest(commandTail, request)) {
+    if (!request.Error.empty()) {
+      platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");
+      return OutputError;
+    }
+    return request.Agenda ? RunAgenda(request) : RunExport(request);
+  }
   const platform::TerminalCheck check = platform::CheckTerminal();
   if (!check.ok) {
     platform::ConsoleWriteLine(platform::TerminalCheckMessage(check));

@@ -201,6 +201,7 @@ std::string Capitalized(std::string_view name) {
 
 // After a start-up error; false when the run is to end.
 bool ContinueAnyway() {
+  if (OptionErrorsContinue) return true;
   // The question's bell follows the sound setting as far as it has been read.
   tui::SoundEnabled = Settings.Sound;
   return tui::AnswerContinueAnyway();

@@ -34,6 +34,10 @@ const std::string& StartupOptionText();
 // when the user answered N (the run ends with exit code 1).
 bool ApplyOptionText(OptionSource source, std::string_view text);
 
+// Set by programs that cannot ask (lorvet --agenda): an option error is reported
+// and the run goes on without the bad option, as if the answer had been Y.
+inline bool OptionErrorsContinue = false;
+
 // Environment variable LORVET, option file LORVETER.OPT, command line, in that
 // order. False when the run is to end with exit code 1.
 bool ReadStartupOptions();

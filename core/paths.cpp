@@ -88,6 +88,20 @@ std::string LocateFile(const std::string& name) {
   return platform::ExpandPath(name);
 }
 
+std::string ShareDirectory() {
+  const std::string exeDir = DirOf(ProgramPath());
+  if (exeDir.empty()) return {};
+  return platform::ExpandPath(exeDir + "../share/lorvet") + "/";
+}
+
+std::string LocateProgramFile(const std::string& name) {
+  const std::string found = LocateFile(name);
+  if (IsPlainFile(found) || name.find('/') != std::string::npos) return found;
+  const std::string share = ShareDirectory();
+  if (!share.empty() && IsPlainFile(share + name)) return share + name;
+  return found;
+}
+
 PathParts SplitPath(const std::string& path) {
   std::string p = path;
   if (!p.empty() && p.back() != '/' && IsDirectory(p)) p += '/';

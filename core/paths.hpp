@@ -21,6 +21,12 @@ std::string UserDirectory();
 std::string ShortenPath(const std::string& path, int n);
 // Current directory, DPATH, the program's directories, PATH; the name expanded.
 std::string LocateFile(const std::string& name);
+// The directory of the files an installation brings along: ../share/lorvet beside
+// the program's directory (bin/), ending in "/"; empty when the program is unknown.
+std::string ShareDirectory();
+// A file that comes with the program (the help file): LocateFile, and where that
+// finds nothing, the share directory.
+std::string LocateProgramFile(const std::string& name);
 
 struct PathParts {
   std::string Dir;   // up to and including the last "/"

@@ -27,4 +27,24 @@ void ConsoleClearRow() { std::fputs("\r\x1b[K", stdout); }
 
 void ConsoleFlush() { std::fflush(stdout); }
 
+void ErrorWriteLine(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+int DivertConsoleToErrors() {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  if (saved >= 0) dup2(STDERR_FILENO, STDOUT_FILENO);
+  return saved;
+}
+
+void RestoreConsoleOutput(int saved) {
+  std::fflush(stdout);
+  if (saved < 0) return;
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+}
+
 }  // namespace lv::platform

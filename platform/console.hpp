@@ -18,4 +18,11 @@ void ConsoleWriteLine(std::string_view text = {});
 void ConsoleClearRow();
 void ConsoleFlush();
 
+// Writes UTF-8 text and a line end to standard error.
+void ErrorWriteLine(std::string_view text);
+// While standard output carries data (lorvet --agenda), console messages of the
+// code in between go to standard error: returns what RestoreConsoleOutput needs.
+int DivertConsoleToErrors();
+void RestoreConsoleOutput(int saved);
+
 }  // namespace lv::platform

@@ -327,7 +327,7 @@ void ShowHelp(std::string_view helpFile, std::string_view topic, int x1, int y1,
   HideCursor();
 
   v.topic = std::string(topic);
-  v.path = paths::LocateFile(std::string(helpFile));
+  v.path = paths::LocateProgramFile(std::string(helpFile));
   if (!paths::FileExists(v.path)) {
     ShowErrorBox(v, "Help file " + Quoted(v.path) + " not found");
     Leave(v);

@@ -8,6 +8,7 @@
 #include "core/eventline.hpp"
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
+#include "core/listfilter.hpp"
 #include "core/paths.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -389,14 +390,12 @@ bool IsEventShown(const EventRecord* e) {
   if (!e || e->Deleted) return false;
   if (!ViewActive) {
     if (ShowMatches) return e->SearchMatch;
-  } else {
-    const cal::DayNumber today = cal::Today();
-    if (!List().AnyActive || today < e->WarnStart || today > e->DueNumber) return false;
+  } else if (!evlist::ShownInActiveView(*e, cal::Today(), List().AnyActive)) {
+    return false;
   }
   const std::string& codes = cat::CategoryCodes;
   if (CategoryIndex < 1 || CategoryIndex > static_cast<int>(codes.size())) return true;
-  const char code = codes[static_cast<std::size_t>(CategoryIndex - 1)];
-  return code == e->Category || code == cat::AllCategoriesCode || e->Category == cat::AllCategoriesCode;
+  return evlist::InCategory(codes[static_cast<std::size_t>(CategoryIndex - 1)], e->Category);
 }
 
 void DrawEventList() {

@@ -73,7 +73,7 @@ class LorvetOnTerminal : public ::testing::Test {
       std::vector<char*> argv{const_cast<char*>("lorvet")};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv("./lorvet", argv.data());
+      execv(program_.c_str(), argv.data());
       _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -130,6 +130,7 @@ class LorvetOnTerminal : public ::testing::Test {
   }
 
   ScratchDir dir_;
+  std::string program_ = "./lorvet";
   VtScreen screen_{80, 25};
   pid_t pid_ = -1;
   int master_ = -1;
@@ -175,6 +176,33 @@ TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
   EXPECT_EQ(saved.find("Dentist"), std::string::npos) << saved;
   const std::string history = ReadFile(dir_ / "LORVETER.HST");
   EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 3) << history;
+}
+
+// cmake --install into a fresh prefix: the programs, the help file and the
+// manual pages land in their places, and the installed lorvet, started in a
+// directory without a help file, finds its own in ../share/lorvet.
+TEST_F(LorvetOnTerminal, AnInstalledLorvetFindsItsHelpFile) {
+  namespace fs = std::filesystem;
+  fs::remove(dir_ / "LORVETER.HLP");
+  fs::remove(dir_ / "lorvet");
+  const std::string prefix = dir_ / "prefix";
+  const std::string buildDir = fs::path(LORVET_PATH).parent_path().string();
+  const std::string install = "cmake --install '" + buildDir + "' --prefix '" + prefix + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  for (const char* file : {"bin/lorvet", "bin/lorvupd", "share/lorvet/LORVETER.HLP",
+                           "share/man/man1/lorvet.1", "share/man/man1/lorvupd.1"})
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
+
+  program_ = prefix + "/bin/lorvet";
+  WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Dentist at four\r\n");
+  Start();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  Send("\x1bOP");  // F1
+  ASSERT_TRUE(WaitFor("need your attention today")) << screen_.Dump();
+  Send("\x1b");  // Esc
+  ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("need your attention today"); })) << screen_.Dump();
+  Send("\x1bOS");  // F4: leave without saving
+  EXPECT_EQ(WaitForExit(), 0);
 }
 
 TEST_F(LorvetOnTerminal, LoadingProgressReachesTheTerminal) {

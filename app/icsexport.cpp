@@ -1,0 +1,285 @@
+// The iCalendar export, built and written by libical.
+#include "app/icsexport.hpp"
+
+#include <libical/ical.h>
+
+#include <ctime>
+#include <map>
+
+#include "app/settings.hpp"
+#include "core/category.hpp"
+#include "core/recurrence.hpp"
+#include "platform/console.hpp"
+#include "platform/file.hpp"
+#include "platform/fs.hpp"
+#include "text/cp437.hpp"
+#include "text/text.hpp"
+
+namespace lv::app {
+
+namespace {
+
+constexpr const char* IcsWeekdays[8] = {"", "MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+
+std::string Utf8(std::string_view cp437) { return text::Cp437ToUtf8(text::Trim(cp437)); }
+
+icaltimetype IcalDate(const cal::CalendarDate& d) {
+  icaltimetype t = icaltime_null_date();
+  t.year = d.Year;
+  t.month = d.Month;
+  t.day = d.Day;
+  t.is_date = 1;
+  return t;
+}
+
+std::string IcsDateText(const cal::CalendarDate& d) {
+  return cal::ZeroPad(d.Year, 4) + cal::ZeroPad(d.Month, 2) + cal::ZeroPad(d.Day, 2);
+}
+
+// Months of one step of a fixed monthly or yearly frequency (0 for the others).
+int StepMonths(const ev::EventRecord& e) {
+  static constexpr int months[11] = {0, 0, 0, 0, 0, 1, 2, 3, 6, 12, 24};
+  return e.Frequency < 11 ? months[e.Frequency] : 0;
+}
+
+// Whether every month that steps of this many months pass through (those of
+// "every n" included) has the day, February counted with 28 days.
+bool EveryMonthHasDay(int month, int day, int step) {
+  for (int j = 0; j < 12; ++j) {
+    const int m = (month - 1 + j * step) % 12 + 1;
+    if (day > (m == 2 ? 28 : cal::DaysInMonth(m, 2001))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+cal::CalendarDate FirstDate(const ev::EventRecord& e) {
+  return e.Sticky && !e.StickyAcknowledged ? e.StickyDate : e.DueDate;
+}
+
+IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today) {
+  IcsRecurrence r;
+  if (e.Frequency == ev::Once || e.Frequency > ev::FloatingFrequency) return r;
+  if (e.Frequency != ev::FloatingFrequency && e.EveryN < 1) return r;
+  r.Repeats = true;
+  const cal::CalendarDate first = FirstDate(e);
+  const auto interval = [](int n) { return n > 1 ? ";INTERVAL=" + std::to_string(n) : std::string(); };
+
+  if (e.Frequency == ev::FloatingFrequency) {
+    const int w = e.FloatWeekday, o = e.FloatOccurrence;
+    const int period = e.FloatPeriod ? e.FloatPeriod : 1;
+    std::string rule = e.FloatMonth ? "FREQ=YEARLY;BYMONTH=" + std::to_string(e.FloatMonth)
+                                    : "FREQ=MONTHLY" + interval(period);
+    if (w >= 1 && w <= 7) {
+      // A fifth weekday missing from a month moves to the next month that has one:
+      // every such month when the rule is monthly (or yearly in its month), but off
+      // the rule's step for every two, three or six months.
+      if (o == 5 && !e.FloatMonth && period > 1) return r;
+      rule += ";BYDAY=" + (o == 0 ? std::string("-1") : std::to_string(o)) + IcsWeekdays[w];
+    } else if (w == 8) {
+      rule += ";BYDAY=MO,TU,WE,TH,FR;BYSETPOS=" + (o == 0 ? std::string("-1") : std::to_string(o));
+    } else if (w == 9) {
+      rule += ";BYMONTHDAY=-1";
+    } else {
+      return r;
+    }
+    r.Rule = rule;
+    return r;
+  }
+  if (e.Frequency == ev::Daily) {
+    // A daily event in the past jumps to today at its first step.
+    if (cal::DayNumberOf(first) >= today) r.Rule = "FREQ=DAILY" + interval(e.EveryN);
+    return r;
+  }
+  if (e.Frequency <= ev::QuadWeekly) {
+    static constexpr int weeks[5] = {0, 0, 1, 2, 4};
+    r.Rule = "FREQ=WEEKLY" + interval(weeks[e.Frequency] * e.EveryN);
+    return r;
+  }
+  // Monthly to two-yearly: a day past the 28th is clamped at the first shorter
+  // month it passes and stays there, which no rule says; only a day that every
+  // month on the way has (the 31st of January and July, every six months) keeps it.
+  const int step = StepMonths(e);
+  if (!EveryMonthHasDay(first.Month, first.Day, step)) return r;
+  const int months = step * e.EveryN;
+  r.Rule = months % 12 == 0 ? "FREQ=YEARLY" + interval(months / 12) : "FREQ=MONTHLY" + interval(months);
+  return r;
+}
+
+std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last) {
+  std::vector<cal::CalendarDate> dates;
+  ev::EventRecord r = e;
+  r.Prev = r.Next = nullptr;
+  r.DueDate = FirstDate(e);
+  r.DueNumber = cal::DayNumberOf(r.DueDate);
+  // Each step as the expire command makes it: the occurrence is done with.
+  r.Sticky = false;
+  r.StickyAcknowledged = false;
+  r.Deleted = false;
+  const rec::HistoryWriter noHistory = [](const ev::EventRecord&) {};
+  const cal::DayNumber stop = std::min(last, e.EndNumber);
+  while (r.DueNumber <= stop && !r.Deleted) {
+    dates.push_back(r.DueDate);
+    const cal::DayNumber before = r.DueNumber;
+    rec::AdvanceOccurrence(r, noHistory, false);
+    if (r.DueNumber <= before) break;
+  }
+  return dates;
+}
+
+cal::DayNumber ExplicitDatesEnd(cal::DayNumber today) {
+  const cal::CalendarDate t = cal::DateOfDayNumber(today);
+  const int year = t.Year + ExplicitDateYears;
+  return cal::DayNumberOf(t.Month, std::min<int>(t.Day, cal::DaysInMonth(t.Month, year)), year);
+}
+
+std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events) {
+  std::vector<std::string> uids;
+  std::map<std::uint64_t, int> seen;
+  for (const ev::EventRecord* e : events) {
+    std::uint64_t h = platform::HashBytes(platform::HashSeed, e->Text);
+    h = platform::HashBytes(h, "\x1F" + ev::FormatFrequencyText(*e));
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    const int n = seen[h]++;
+    uids.push_back(std::string(hex) + (n ? "-" + std::to_string(n) : "") + "@lorvet");
+  }
+  return uids;
+}
+
+namespace {
+
+// libical's text of a component, which is freed.
+std::string Serialized(icalcomponent* c) {
+  char* text = icalcomponent_as_ical_string_r(c);
+  std::string out = text ? text : "";
+  icalmemory_free_buffer(text);
+  icalcomponent_free(c);
+  return out;
+}
+
+// A file that does not exist, is empty, or begins as a calendar does.
+bool IsCalendarOrEmpty(const std::string& path) {
+  platform::File file;
+  platform::FileStatus status;
+  {
+    platform::OpenModeGuard mode(0, 4);
+    status = platform::OpenFile(path, file);
+  }
+  if (status == platform::FileStatus::NotFound) return true;
+  if (status != platform::FileStatus::Ok) return false;
+  platform::LineReader reader(file);
+  std::string line;
+  if (!reader.Next(line)) return !reader.Failed() && file.Size() == 0;
+  return line == "BEGIN:VCALENDAR";
+}
+
+}  // namespace
+
+std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today) {
+  icalcomponent* calendar = icalcomponent_new_vcalendar();
+  icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+  icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Lorvet//Lorvet 3.1//EN"));
+  // Each VEVENT is built and serialised on its own and goes in before the
+  // calendar's END line: one calendar of thousands of events would be rebuilt in
+  // libical's growing buffers many times over.
+  std::string out = Serialized(calendar);
+  const std::string end = "END:VCALENDAR\r\n";
+  if (out.size() < end.size() || out.compare(out.size() - end.size(), end.size(), end) != 0) return {};
+  out.resize(out.size() - end.size());
+  const icaltimetype stamp =
+      icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+  const std::vector<std::string> uids = EventUids(events);
+  const cal::DayNumber horizon = ExplicitDatesEnd(today);
+
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const ev::EventRecord& e = *events[i];
+    const cal::CalendarDate first = FirstDate(e);
+    // Due only after its end date: the event is dropped before it ever comes due.
+    if (cal::DayNumberOf(first) > e.EndNumber) continue;
+    icalcomponent* event = icalcomponent_new_vevent();
+    icalcomponent_add_property(event, icalproperty_new_uid(uids[i].c_str()));
+    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(first)));
+    icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
+
+    std::string memos;
+    for (const std::string* m : {&e.Memo1, &e.Memo2, &e.Memo3}) {
+      if (text::Trim(*m).empty()) continue;
+      if (!memos.empty()) memos += '\n';
+      memos += Utf8(*m);
+    }
+    if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
+    if (const int position = cat::CategoryPosition(e.Category);
+        position && e.Category != cat::UncategorizedCode)
+      icalcomponent_add_property(
+          event, icalproperty_new_categories(Utf8(cat::CategoryDescription(position)).c_str()));
+
+    const IcsRecurrence rec = RecurrenceOf(e, today);
+    if (rec.Repeats && !rec.Rule.empty()) {
+      std::string rule = rec.Rule;
+      if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
+      icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
+    } else if (rec.Repeats) {
+      const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, horizon);
+      for (std::size_t k = 1; k < dates.size(); ++k) {
+        icaldatetimeperiodtype rdate{};
+        rdate.time = IcalDate(dates[k]);
+        rdate.period = icalperiodtype_null_period();
+        icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
+      }
+    }
+
+    if (e.WarningDays > 0) {
+      // Warning weekdays become the calendar days they span before the first date.
+      const cal::DayNumber start = cal::DayNumberOf(first);
+      const int days = e.WarnInWeekdays ? cal::DaysBetween(cal::SubtractWeekdays(e.WarningDays, start), start)
+                                        : e.WarningDays;
+      icalcomponent* alarm = icalcomponent_new_valarm();
+      icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+      icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(e.Text).c_str()));
+      const std::string trigger = "-P" + std::to_string(days) + "D";
+      icalcomponent_add_property(alarm,
+                                 icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
+      icalcomponent_add_component(event, alarm);
+    }
+    out += Serialized(event);
+  }
+  return out + end;
+}
+
+int RunExport(const OutputRequest& request) {
+  if (!LoadForOutput(request.OptionText)) return OutputError;
+  std::vector<const ev::EventRecord*> events;
+  for (const ev::EventRecord* e = evlist::List.First; e; e = e->Next)
+    if (!e->Deleted) events.push_back(e);
+  const std::string calendar = ExportCalendar(events, cal::Today());
+  if (request.IcsFile.empty()) {
+    platform::ConsoleWriteRaw(calendar);
+    platform::ConsoleFlush();
+    return OutputListed;
+  }
+  // Only a calendar is ever replaced: a FILE that names the event file or any
+  // other file with contents (the event file name given where FILE belongs, say)
+  // is refused and stays as it was.
+  if (const std::string target = platform::ExpandPath(request.IcsFile);
+      target == platform::ExpandPath(Settings.EventFileName) || !IsCalendarOrEmpty(target)) {
+    platform::ErrorWriteLine("lorvet: " + request.IcsFile + " is not an iCalendar file; it is left as it is");
+    return OutputError;
+  }
+  // Written whole or not at all.
+  platform::Rewrite out;
+  platform::FileStatus status = out.Begin(request.IcsFile);
+  if (status == platform::FileStatus::Ok) {
+    out.Write(calendar);
+    status = out.Commit();
+  }
+  if (status != platform::FileStatus::Ok) {
+    platform::ErrorWriteLine("lorvet: cannot write " + request.IcsFile);
+    return OutputError;
+  }
+  return OutputListed;
+}
+
+}  // namespace lv::app

@@ -1,0 +1,286 @@
+// lorvet --agenda: the same events and columns as the main list's Active Events
+// view, the --days selection, the JSON objects, the argument words, and whole
+// runs of the program with their exit codes (writing nothing).
+#include "app/agenda.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/category.hpp"
+#include "core/eventline.hpp"
+#include "platform/clock.hpp"
+#include "tests/mainscreen_fixture.hpp"
+#include "text/text.hpp"
+
+namespace lv::app {
+namespace {
+
+using testing::WriteFile;
+
+class Agenda : public lv::testing::MainScreenTest {
+ protected:
+  // On Friday 15 March 2024: due today, inside and outside warning periods, a
+  // missed sticky event, categories, a memo, an event in the past.
+  static std::vector<std::string> Sample() {
+    return {"03/15/2024 O 0 Due today",
+            "03/18/2024 M 5 Warned since the 13th\x1CMemo one\x1C\x1CMemo three",
+            "03/20/2024 W 2 Not yet warned",
+            "03/01/2024 M+ 0 Missed sticky bill",
+            ".Cat:B",
+            "03/16/2024 2W 3W Weekday warning",
+            ".Cat:*",
+            "04/15/2024 Y 10 A category of its own",
+            ".Cat:B",
+            "03/10/2024 O 0 Gone"};
+  }
+  std::vector<std::string> AgendaLines(char category, int days = -1) {
+    const auto events = AgendaEvents(evlist::List, cal::Today(), category, days);
+    std::vector<std::string> lines;
+    std::string all = AgendaText(events, cal::Today(), false), line;
+    for (char c : all) {
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return lines;
+  }
+};
+
+// For each category the main list can show, the agenda lists the rows of the
+// Active Events view in the same order, each line the row's columns 2 to 79.
+TEST_F(Agenda, SameEventsAndColumnsAsTheActiveEventsView) {
+  Show(Sample());
+  cat::AppendCategory('B', "Bills");
+  for (const char code : {'@', '*', 'B'}) {
+    mainscreen::CategoryIndex = cat::CategoryPosition(code);
+    mainscreen::RefreshMainScreen();
+    const std::vector<std::string> lines = AgendaLines(code);
+    int rows = 0;
+    while (rows < mainscreen::ListPageSize && !text::Trim(ListRow(rows + 1)).empty()) ++rows;
+    ASSERT_EQ(static_cast<int>(lines.size()), rows) << "category " << code;
+    for (int r = 1; r <= rows; ++r) {
+      std::string shown = Text(mainscreen::ListTop + r - 1, 2, 79);
+      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      EXPECT_EQ(lines[static_cast<std::size_t>(r - 1)].rfind(shown, 0), 0u)
+          << "category " << code << " row " << r << ": " << lines[static_cast<std::size_t>(r - 1)];
+    }
+  }
+  // What the view holds on this day, by text.
+  mainscreen::CategoryIndex = cat::CategoryPosition('*');
+  const std::vector<std::string> all = AgendaLines('*');
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_NE(all[0].find("Missed sticky bill"), std::string::npos);
+  EXPECT_NE(all[1].find("Due today"), std::string::npos);
+  EXPECT_NE(all[2].find("Weekday warning"), std::string::npos);
+  EXPECT_NE(all[3].find("Warned since the 13th"), std::string::npos);
+}
+
+TEST_F(Agenda, NothingActiveListsNothing) {
+  Show({"06/15/2024 M 5 Far away", "03/20/2024 O 1 Not yet"});
+  EXPECT_TRUE(AgendaLines('*').empty());
+  EXPECT_EQ(AgendaLines('*', 5).size(), 1u);
+}
+
+TEST_F(Agenda, DaysIgnoreWarningPeriods) {
+  Load(Sample());
+  struct Case {
+    int days;
+    std::size_t count;
+  };
+  // Today: the missed sticky bill and the event due today; +1: the weekday warning
+  // (16th); +3: the 18th; +5: the 20th; +31: the yearly one.
+  for (const Case c : {Case{0, 2}, Case{1, 3}, Case{3, 4}, Case{5, 5}, Case{30, 5}, Case{31, 6}})
+    EXPECT_EQ(AgendaLines('*', c.days).size(), c.count) << c.days << " days";
+  EXPECT_EQ(AgendaLines('B', 31).size(), 3u);  // two bills and the "*" event
+}
+
+TEST_F(Agenda, MemoLinesStandUnderTheText) {
+  Load(Sample());
+  const auto events = AgendaEvents(evlist::List, cal::Today(), '*', 3);
+  const std::string out = AgendaText(events, cal::Today(), true);
+  EXPECT_NE(out.find("Warned since the 13th\n" + std::string(26, ' ') + "Memo one\n" + std::string(26, ' ') +
+                     "Memo three\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST_F(Agenda, JsonObjects) {
+  Load(Sample());
+  cat::AppendCategory('B', "Bills \x84");  // a code page 437 letter becomes UTF-8
+  const auto events = AgendaEvents(evlist::List, cal::Today(), '*', 3);
+  const nlohmann::json j = nlohmann::json::parse(AgendaJson(events, cal::Today()));
+  ASSERT_TRUE(j.is_array());
+  ASSERT_EQ(j.size(), 4u);
+  for (const auto& o : j) {
+    for (const char* key :
+         {"date", "due", "weekday", "frequency", "text", "category", "category_description"})
+      EXPECT_TRUE(o.at(key).is_string()) << key;
+    for (const char* key : {"days_left", "warning_days"}) EXPECT_TRUE(o.at(key).is_number_integer()) << key;
+    for (const char* key : {"sticky", "missed", "warning_in_weekdays"})
+      EXPECT_TRUE(o.at(key).is_boolean()) << key;
+    EXPECT_TRUE(o.at("memos").is_array());
+    EXPECT_TRUE(o.at("end").is_null());
+  }
+  const auto& missed = j[0];
+  EXPECT_EQ(missed["text"], "Missed sticky bill");
+  EXPECT_EQ(missed["date"], "2024-03-01");
+  EXPECT_EQ(missed["due"], "2024-03-15");
+  EXPECT_EQ(missed["days_left"], -14);
+  EXPECT_EQ(missed["frequency"], "M");
+  EXPECT_EQ(missed["sticky"], true);
+  EXPECT_EQ(missed["missed"], true);
+  EXPECT_EQ(missed["category"], "B");
+  EXPECT_EQ(missed["category_description"], "Bills \xC3\xA4");
+  const auto& weekday = j[2];
+  EXPECT_EQ(weekday["frequency"], "2W");
+  EXPECT_EQ(weekday["warning_in_weekdays"], true);
+  EXPECT_EQ(weekday["weekday"], "Saturday");
+  EXPECT_EQ(weekday["days_left"], 1);
+  const auto& memo = j[3];
+  EXPECT_EQ(memo["memos"], nlohmann::json::array({"Memo one", "Memo three"}));
+  EXPECT_EQ(memo["missed"], false);
+  EXPECT_EQ(nlohmann::json::parse(AgendaJson({}, cal::Today())), nlohmann::json::array());
+}
+
+TEST(AgendaWords, ReadOutputRequest) {
+  OutputRequest r;
+  EXPECT_FALSE(ReadOutputRequest("/NQ WORK.DAT", r));
+  ASSERT_TRUE(ReadOutputRequest("/DEFCAT:B --agenda --days 7 --category b --json --memos WORK.DAT", r));
+  EXPECT_TRUE(r.Error.empty());
+  EXPECT_TRUE(r.Agenda && r.Json && r.Memos && !r.Export);
+  EXPECT_EQ(r.Days, 7);
+  EXPECT_EQ(r.Category, 'B');
+  EXPECT_EQ(r.OptionText, "/DEFCAT:B WORK.DAT");
+  ASSERT_TRUE(ReadOutputRequest("--export-ics /tmp/out.ics /NQ", r));
+  EXPECT_TRUE(r.Export && r.Error.empty());
+  EXPECT_EQ(r.IcsFile, "/tmp/out.ics");
+  EXPECT_EQ(r.OptionText, "/NQ");
+  ASSERT_TRUE(ReadOutputRequest("--export-ics /NQ", r));
+  EXPECT_EQ(r.IcsFile, "");
+  EXPECT_EQ(r.OptionText, "/NQ");
+  for (const char* bad :
+       {"--agenda --days", "--agenda --days x", "--agenda --category ab", "--agenda --category !",
+        "--agenda --bogus", "--agenda --export-ics", "--export-ics --json"}) {
+    ASSERT_TRUE(ReadOutputRequest(bad, r)) << bad;
+    EXPECT_FALSE(r.Error.empty()) << bad;
+  }
+}
+
+// Whole runs of the program on today's real date, in a scratch directory.
+class AgendaRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetClock(nullptr);
+    cal::InitToday();
+  }
+  // Runs lorvet with the arguments; returns standard output, and standard error in err.
+  std::string Run(const std::string& args, int& code, std::string* err = nullptr) {
+    const std::string errFile = dir / "stderr.txt";
+    const std::string cmd = "cd '" + dir.Path() + "' && env -u LORVET DPATH= XDG_CONFIG_HOME='" + dir.Path() +
+                            "/config' " + LORVET_PATH + " " + args + " 2>'" + errFile + "' </dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int st = pclose(p);
+    code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (err) *err = testing::ReadFile(errFile);
+    std::remove(errFile.c_str());
+    return out;
+  }
+  static std::string InDays(int n) {
+    cal::CalendarDate d = cal::TodayDate();
+    for (int i = 0; i < n; ++i) rec_NextDay(d);
+    return cal::DateText(d);
+  }
+  static void rec_NextDay(cal::CalendarDate& d) {
+    if (++d.Day > cal::DaysInMonth(d.Month, d.Year)) {
+      d.Day = 1;
+      if (++d.Month > 12) {
+        d.Month = 1;
+        ++d.Year;
+      }
+    }
+  }
+  std::vector<std::string> Listing() {
+    std::vector<std::string> names;
+    FILE* p = popen(("ls -a '" + dir.Path() + "'").c_str(), "r");
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) names.push_back(buf);
+    pclose(p);
+    return names;
+  }
+  testing::ScratchDir dir;
+};
+
+TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
+  // A yearly event from twenty years ago moves to 50 days from today.
+  cal::CalendarDate old = cal::SplitDateText(InDays(50));
+  old.Year = static_cast<std::int16_t>(old.Year - 20);
+  if (old.Month == 2 && old.Day == 29) old.Day = 28;
+  const std::string events = cal::DateText(old) + " Y 0 Old yearly\r\n" + InDays(0) +
+                             " O 0 Due today\r\nnot a record\r\n" + InDays(10) + " O 2 Later\r\n";
+  WriteFile(dir / "LORVETER.DAT", events);
+  const auto before = Listing();
+  int code = -1;
+  std::string err;
+  const std::string out = Run("--agenda", code, &err);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("Due today"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Later"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b"), std::string::npos);  // no terminal codes
+  // One warning for the bad line, nothing else.
+  EXPECT_NE(err.find("line 3 skipped"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  // Nothing written: no run file, no history, the event file as it was.
+  EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(testing::ReadFile(dir / "LORVETER.DAT"), events);
+
+  EXPECT_EQ(nlohmann::json::parse(Run("--agenda --days 10 --json", code)).size(), 2u);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(nlohmann::json::parse(Run("--agenda --days 50 --json", code)).size(), 3u);
+
+  WriteFile(dir / "OTHER.DAT", InDays(20) + " O 2 Later\r\n");
+  EXPECT_EQ(Run("--agenda OTHER.DAT", code), "");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Run("--agenda --json OTHER.DAT", code), "[]\n");
+  EXPECT_EQ(code, 1);
+
+  // The export: to a file (nothing on standard output) or to standard output.
+  EXPECT_EQ(Run("--export-ics out.ics", code), "");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testing::ReadFile(dir / "out.ics").rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  EXPECT_EQ(Run("--export-ics -", code).rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+  EXPECT_NE(Run("--export-ics", code).find("SUMMARY:Due today\r\n"), std::string::npos);
+  // A FILE that is not a calendar, such as the event file, is never written over.
+  for (const char* target : {"LORVETER.DAT", "OTHER.DAT"}) {
+    const std::string before = testing::ReadFile(dir / target);
+    EXPECT_EQ(Run(std::string("--export-ics ") + target, code, &err), "");
+    EXPECT_EQ(code, 2) << target;
+    EXPECT_NE(err.find("not an iCalendar file"), std::string::npos) << err;
+    EXPECT_EQ(testing::ReadFile(dir / target), before) << target;
+  }
+  mkdir((dir / "ADIR").c_str(), 0700);
+  Run("--export-ics ADIR", code, &err);
+  EXPECT_EQ(code, 2) << err;
+  std::remove((dir / "out.ics").c_str());
+  rmdir((dir / "ADIR").c_str());
+
+  // Errors: no such file, not a regular file, wrong words; one line each.
+  for (const char* args :
+       {"--agenda MISSING.DAT", "--agenda FIFO.DAT", "--agenda --days", "--agenda --what"}) {
+    mkfifo((dir / "FIFO.DAT").c_str(), 0600);
+    EXPECT_EQ(Run(args, code, &err), "") << args;
+    EXPECT_EQ(code, 2) << args;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+  }
+}
+
+}  // namespace
+}  // namespace lv::app
