@@ -205,10 +205,10 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
     icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
 
     std::string memos;
-    for (const std::string* m : {&e.Memo1, &e.Memo2, &e.Memo3}) {
-      if (text::Trim(*m).empty()) continue;
+    for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {
+      if (text::Trim(m).empty()) continue;
       if (!memos.empty()) memos += '\n';
-      memos += Utf8(*m);
+      memos += Utf8(m);
     }
     if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
     if (const int position = cat::CategoryPosition(e.Category);
