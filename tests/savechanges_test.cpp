@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/filemerge.hpp"
 #include "core/paths.hpp"
 #include "platform/fs.hpp"
 #include "tests/mainscreen_fixture.hpp"
@@ -197,6 +198,8 @@ TEST_F(SaveChangesTest, F4WritesNothingEvenAfterAutomaticUpdates) {
 }
 
 TEST_F(SaveChangesTest, LockedFileIsNotRewrittenAndTheUserStays) {
+  // A lock held for the whole test: the wait for it is kept short.
+  evfile::LockWaitMs = 200;
   ShowAndExpire();
   platform::File other;  // another program reading the file
   {
@@ -234,6 +237,8 @@ TEST_F(SaveChangesTest, AListThatDoesNotHoldTheWholeFileIsNeverSavedOverIt) {
 }
 
 TEST_F(SaveChangesTest, FileLockedAtLoadIsReportedAndCanBeReloaded) {
+  // A lock held for the whole test: the wait for it is kept short.
+  evfile::LockWaitMs = 200;
   WriteFile(FileName(), Lines({"03/15/2024 O 0 Dentist"}));
   platform::File other;  // lorvupd at work
   {
