@@ -47,7 +47,8 @@ void EndFromOutside() {
       gListShown && !list.Incomplete &&
       !evfile::SaveIsDiscarded(list.AnyActive, QuickModeActive, list.ListChanged, mainscreen::AutoUpdated);
   evlist::SilentListUI quiet;
-  if (!save || !evfile::SaveEventFile(Settings.EventFileName, Settings.Backup, quiet, &Settings.UseHistory).File.Ok())
+  if (!save ||
+      !evfile::SaveEventFile(Settings.EventFileName, Settings.Backup, quiet, &Settings.UseHistory).File.Ok())
     evlist::ReleaseList(true);
   TouchRunFile();
   tui::LeaveFullScreen();

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    for (const char* const* line = lv::batch::UsageLines; *line; ++line) lv::platform::ConsoleWriteLine(*line);
+    for (const char* const* line = lv::batch::UsageLines; *line; ++line)
+      lv::platform::ConsoleWriteLine(*line);
     return 0;
   }
   return lv::batch::RunLorvupd(lv::text::Utf8ToCp437(lv::platform::CommandTail(argc, argv)));

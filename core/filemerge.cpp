@@ -75,7 +75,8 @@ bool LoadGroup(const std::string& group, evlist::EventList& l) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     // As at load: applied only when every word is right, else kept as it stands.
     EventRecord scratch = *r;
-    const bool failed = lines[i].size() > MaxLineLength || rec::ParseContinuationLine(lines[i], scratch).Failed;
+    const bool failed =
+        lines[i].size() > MaxLineLength || rec::ParseContinuationLine(lines[i], scratch).Failed;
     if (failed) {
       l.RejectedContinuations[r].emplace_back(lines[i]);
       continue;
@@ -218,7 +219,8 @@ MergeResult MergeChangedFile(const std::string& fileName, evlist::ListUI& ui, bo
 
 std::string MergedText(const MergeResult& m) {
   const int n = m.Merged();
-  return " " + std::to_string(n) + (n == 1 ? " event" : " events") + " merged from changes made by another program.";
+  return " " + std::to_string(n) + (n == 1 ? " event" : " events") +
+         " merged from changes made by another program.";
 }
 
 }  // namespace lv::evfile

@@ -8,14 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include <algorithm>
 
 #include "platform/clock.hpp"
 #include "platform/fs.hpp"
@@ -285,7 +284,8 @@ FileStatus OpenFileWaitingForLock(const std::string& name, File& file, int waitM
     if (s != FileStatus::Locked || SteadyMilliseconds() >= until) return s;
     // 2 to 20 ms, varied by process and attempt so that waiters do not move in step.
     const long pause = 2 + static_cast<long>((static_cast<unsigned>(getpid()) * 7u + attempt * 13u) % 19u);
-    struct timespec ts {0, pause * 1000000L};
+    timespec ts{};
+    ts.tv_nsec = pause * 1000000L;
     nanosleep(&ts, nullptr);
   }
 }

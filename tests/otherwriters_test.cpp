@@ -137,8 +137,8 @@ class OtherWriters : public ::testing::Test {
 TEST_F(OtherWriters, LorvupdChangesSurviveEveryWayOfSaving) {
   const struct {
     const char* name;
-    const char* keys;   // after the change: how lorvet saves
-    const char* then;   // what the screen shows afterwards, and the keys that end the run
+    const char* keys;  // after the change: how lorvet saves
+    const char* then;  // what the screen shows afterwards, and the keys that end the run
     const char* last;
   } cases[] = {
       {"F3", "\x1bOR", nullptr, nullptr},
@@ -147,8 +147,8 @@ TEST_F(OtherWriters, LorvupdChangesSurviveEveryWayOfSaving) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Call mother\r\n" + DateIn(0) + " O 0 Dentist at four\r\n" +
-                                         DateIn(20) + " M 0 Rent\r\n.Cat:H\r\n");
+    WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Call mother\r\n" + DateIn(0) +
+                                         " O 0 Dentist at four\r\n" + DateIn(20) + " M 0 Rent\r\n.Cat:H\r\n");
     Terminal t(dir_.Path());
     ASSERT_TRUE(t.Started());
     ASSERT_TRUE(t.WaitFor("Dentist at four")) << t.Dump();
