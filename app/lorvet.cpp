@@ -15,6 +15,7 @@
 #include "core/category.hpp"
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
+#include "core/filemerge.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
 #include "platform/console.hpp"
@@ -48,7 +49,8 @@ void EndFromOutside() {
       gListShown && !list.Incomplete &&
       !evfile::SaveIsDiscarded(list.AnyActive, QuickModeActive, list.ListChanged, mainscreen::AutoUpdated);
   evlist::SilentListUI quiet;
-  if (!save || !evfile::SaveEventFile(Settings.EventFileName, Settings.Backup, quiet).File.Ok())
+  if (!save ||
+      !evfile::SaveEventFile(Settings.EventFileName, Settings.Backup, quiet, &Settings.UseHistory).File.Ok())
     evlist::ReleaseList(true);
   TouchRunFile();
   tui::LeaveFullScreen();
@@ -93,6 +95,9 @@ void RunEventFile() {
   evfile::LoadEventFile(Settings.EventFileName, ui);
   evlist::BringUpToDate(ui, Settings.UseHistory);
   evlist::SortEvents(ui);
+  // Each event's lines as this run will write them, to recognise them in the file
+  // when another program has written it meanwhile.
+  evfile::RememberUpdatedForms();
   // What the update and the sort changed counts as automatic, not as the user's.
   mainscreen::AutoUpdated = evlist::List.ListChanged;
   evlist::List.ListChanged = false;

@@ -107,18 +107,29 @@ bool MatchesKey(const std::string& line, const std::string& key) {
 }  // namespace
 
 UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, const std::string& record,
-                              Progress& progress) {
+                              Progress& progress, int lockWaitMs) {
   platform::File original;
   platform::FileStatus status;
+  bool created = false;
   {
+    // Another lorvupd or a lorvet saving holds the lock for a moment: wait our turn.
     platform::OpenModeGuard mode(2, 1);
-    status = platform::OpenFile(path, original);
+    status = platform::OpenFileWaitingForLock(path, original, lockWaitMs);
+    if (status == platform::FileStatus::NotFound) {
+      // A new event file: created empty and locked, then written like any other.
+      status = platform::OpenFileWaitingForLock(path, original, lockWaitMs, true);
+      created = status == platform::FileStatus::Ok && original.Size() == 0;
+    }
   }
   if (status != platform::FileStatus::Ok) return UpdateOutcome::ReadError;
 
   // The exclusive lock on the original is held until the new file is in place.
   platform::Rewrite out;
-  if (out.Begin(original.Path()) != platform::FileStatus::Ok) return UpdateOutcome::WriteError;
+  if (out.Begin(original.Path()) != platform::FileStatus::Ok) {
+    // An empty file this run created is not left behind.
+    if (created && original.Size() == 0) platform::DeleteFile(original.Path());
+    return UpdateOutcome::WriteError;
+  }
 
   progress.Start("Loading lorveter file: ", original.Path());
   platform::LineReader reader(original);
@@ -146,6 +157,7 @@ UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, c
   ++stored;
   const bool written = out.Commit() == platform::FileStatus::Ok;
   progress.Finish(stored);
+  if (!written && created && original.Size() == 0) platform::DeleteFile(original.Path());
   original.Close();
   if (!written) return UpdateOutcome::WriteError;
   return removedAny ? UpdateOutcome::Replaced : UpdateOutcome::Added;
@@ -166,6 +178,29 @@ std::string OutcomeText(UpdateOutcome outcome) {
   }
   return {};
 }
+
+int ExitStatusOf(UpdateOutcome outcome) {
+  return outcome == UpdateOutcome::Added || outcome == UpdateOutcome::Replaced ? ExitDone : ExitFileError;
+}
+
+const char* const UsageLines[] = {
+    "Usage: lorvupd key date frequency warning text...",
+    "",
+    "Adds an event line to LORVETER.DAT, or replaces every event whose text begins",
+    "with the key (case-sensitive; \"_\" in the key stands for a blank, \"*\" adds",
+    "without replacing). For example:",
+    "  lorvupd Dentist 03/15/2027 O 3 Dentist at 4pm",
+    "  lorvupd * 03/15/2027 M+ 5W Pay rent",
+    "",
+    "The event file is looked for in the current directory and the DPATH",
+    "directories, then the current directory and the PATH directories; when it is",
+    "found nowhere, it is created in the current directory. While another program",
+    "writes it, lorvupd waits up to 10 seconds for its turn.",
+    "",
+    "Exit status: 0 record added or replaced, 1 command-line or validation error,",
+    "2 the event file could not be read or written.",
+    nullptr,
+};
 
 namespace {
 
@@ -229,12 +264,16 @@ int RunLorvupd(const std::string& commandTail) {
     platform::ConsoleWriteLine(v.Message);
     platform::ConsoleWriteLine(v.Record);
     platform::ConsoleWriteLine(std::string(std::max(0, v.Column - 1), ' ') + std::string(v.Carets, '^'));
-    return 0;
+    if (text::Trim(commandTail).empty()) {
+      // Called without arguments: how it is called.
+      for (const char* const* line = UsageLines; *line; ++line) platform::ConsoleWriteLine(*line);
+    }
+    return ExitInvalid;
   }
   ConsoleProgress progress;
   const UpdateOutcome outcome = UpdateEventFile(LocateEventFile(), cmd.Key, v.Record, progress);
   platform::ConsoleWriteLine(OutcomeText(outcome));
-  return 0;
+  return ExitStatusOf(outcome);
 }
 
 }  // namespace lv::batch

@@ -41,14 +41,28 @@ class Progress {
   virtual void Finish(long count) = 0;
 };
 
+// How long lorvupd waits for the event file's lock before it gives up.
+inline constexpr int LockWaitMs = 10000;
+
 // Removes the lines matching the key (with their continuation lines), appends
-// the record and rewrites the file in place of the old one.
+// the record and rewrites the file in place of the old one. The file's lock is
+// waited for up to lockWaitMs; a file that does not exist is created.
 UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, const std::string& record,
-                              Progress& progress);
+                              Progress& progress, int lockWaitMs = LockWaitMs);
 
 std::string OutcomeText(UpdateOutcome outcome);
 
-// The whole program; the exit code is always 0.
+// Exit statuses: the record was added or replaced; a command-line or validation
+// error; the event file could not be read or written.
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitInvalid = 1;
+inline constexpr int ExitFileError = 2;
+int ExitStatusOf(UpdateOutcome outcome);
+
+// The text of --help, also shown after the error lines of an empty command line.
+extern const char* const UsageLines[];
+
+// The whole program; returns the exit status.
 int RunLorvupd(const std::string& commandTail);
 
 }  // namespace lv::batch

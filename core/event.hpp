@@ -66,6 +66,12 @@ struct EventRecord {
   bool SearchMatch = false;
   bool WarnInWeekdays = false;
   char Category = UncategorizedCode;
+  // The user stored this record with the event form in this run: when another
+  // program changed the same event in the file meanwhile, both versions are kept.
+  bool EditedInRun = false;
+  // The record's entry in the list's table of the lines it had in the file, or -1
+  // for a record that did not come from the file (added in this run).
+  std::int32_t LoadIndex = -1;
 };
 
 // The recurrence rule of a frequency text.

@@ -2,6 +2,7 @@
 #include "core/eventfile.hpp"
 
 #include "core/eventlist.hpp"
+#include "core/filemerge.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
 #include "core/recordline.hpp"
@@ -30,8 +31,9 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   platform::File file;
   FileStatus status;
   {
+    // lorvupd or another lorvet's save holds the lock for a moment.
     platform::OpenModeGuard mode(0, 4);
-    status = platform::OpenFile(fileName, file);
+    status = platform::OpenFileWaitingForLock(fileName, file, LockWaitMs);
   }
   if (status == FileStatus::NotFound) return;  // a new file
   if (status != FileStatus::Ok) {
@@ -40,6 +42,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     return;
   }
 
+  l.LoadedIdentity = platform::IdentityOf(file);
   l.RecordCapacity = evlist::ComputeRecordCapacity();
   int lineNumber = 0, recordLines = 0;
   EventRecord* last = nullptr;  // the record the next continuation line belongs to
@@ -68,6 +71,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       rec::DataError e =
           raw.size() > MaxLineLength ? TooLong(MaxLineLength) : rec::ParseContinuationLine(line, scratch);
       if (lastRejected) l.RejectedLines.push_back(raw);
+      if (!lastRejected && last->LoadIndex >= 0)
+        l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines.append("\n").append(raw);
       if (!e.Failed && !lastRejected) {
         last->EndDate = scratch.EndDate;
         last->EndNumber = scratch.EndNumber;
@@ -101,6 +106,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     lastRejected = e.Failed;
     if (!e.Failed) {
       ++l.EventCount;
+      r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
+      l.Loaded.push_back({raw, {}});
       continue;
     }
     l.RejectedLines.push_back(raw);
@@ -140,7 +147,8 @@ namespace {
 // Writes the new file beside the old one and puts it in place. With history, the
 // run's records are made durable with a marker of the event file's contents
 // before and after, right before the replacement, and committed right after it.
-SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::ListUI& ui, bool withHistory) {
+SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::ListUI& ui, bool withHistory,
+                            bool* useHistory, platform::FileIdentity* written = nullptr) {
   SaveOutcome outcome;
   SaveResult& result = outcome.File;
   const evlist::EventList& l = evlist::List;
@@ -153,9 +161,18 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
   platform::File original;
   {
     platform::OpenModeGuard mode(2, 1);
-    result.Status = platform::OpenFile(fileName, original);
+    result.Status = platform::OpenFileWaitingForLock(fileName, original, LockWaitMs);
   }
   if (result.Status != FileStatus::Ok && result.Status != FileStatus::NotFound) return outcome;
+  // Another program wrote the file since it was loaded: its changes join the list
+  // first, under the lock, so that nothing it wrote is lost.
+  if (original.IsOpen()) {
+    outcome.Merge = MergeIfChanged(original, ui, useHistory);
+    if (outcome.Merge.Failed) {
+      result.Status = FileStatus::IoError;
+      return outcome;
+    }
+  }
 
   platform::Rewrite out;
   result.Status = out.Begin(original.IsOpen() ? original.Path() : fileName);
@@ -192,6 +209,7 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
     if (prepared) hist::CancelCommit();
     return outcome;
   }
+  if (written) *written = out.CommittedIdentity();
   if (outcome.HistoryWasOpen && prepared) {
     const hist::CommitResult committed = hist::CommitHistory();
     outcome.HistoryAdded = committed.Added;
@@ -203,11 +221,15 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
 }  // namespace
 
 SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui) {
-  return WriteAndReplace(fileName, backup, ui, false).File;
+  platform::FileIdentity written;
+  const SaveResult result = WriteAndReplace(fileName, backup, ui, false, nullptr, &written).File;
+  // The list stays open: its next write is measured against this one.
+  if (result.Ok()) RememberSavedFile(written);
+  return result;
 }
 
-SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui) {
-  SaveOutcome outcome = WriteAndReplace(fileName, backup, ui, true);
+SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui, bool* useHistory) {
+  SaveOutcome outcome = WriteAndReplace(fileName, backup, ui, true, useHistory);
   if (!outcome.File.Ok()) return outcome;
   evlist::ReleaseList(false);
   return outcome;

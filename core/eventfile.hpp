@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/filemerge.hpp"
 #include "core/listui.hpp"
 #include "platform/file.hpp"
 
@@ -49,13 +50,19 @@ SaveResult WriteEventFile(const std::string& fileName, bool backup, evlist::List
 // nothing changes (the list and the open history stay, the old file is whole).
 struct SaveOutcome {
   SaveResult File;
+  // What was merged of another program's changes before the file was written.
+  MergeResult Merge;
   bool HistoryWasOpen = false;
   int HistoryAdded = 0;
   // The history could not be written: the caller reports it, and history is off
   // for the rest of the run.
   bool HistoryFailed = false;
 };
-SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui);
+// When another program changed the file since it was loaded, its changes are
+// merged into the list first (MergeIfChanged); useHistory is the history setting
+// for the events that brings in (none without it).
+SaveOutcome SaveEventFile(const std::string& fileName, bool backup, evlist::ListUI& ui,
+                          bool* useHistory = nullptr);
 
 // The save window's texts.
 std::string UpdatingText(const std::string& fileName);  // " Updating lorveter file: ... - "

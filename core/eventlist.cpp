@@ -107,6 +107,8 @@ void ResetList() {
   l.OrphanLines.clear();
   l.RejectedLines.clear();
   l.RejectedContinuations.clear();
+  l.LoadedIdentity = platform::FileIdentity{};
+  l.Loaded.clear();
   l.RecordCapacity = ComputeRecordCapacity();
   hist::ResetHistory();
 }
@@ -184,16 +186,16 @@ const std::string& UpdatingText(int n, const EventRecord& r) {
 
 }  // namespace
 
-void BringUpToDate(ListUI& ui, bool& useHistory) {
+void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   EventList& l = List;
   const cal::DayNumber today = cal::Today();
   const rec::HistoryWriter history = [&](const EventRecord& r) {
     hist::WriteHistoryRecord(r, useHistory, ui);
   };
-  l.AnyActive = false;
+  if (!from) l.AnyActive = false;
   hist::BeginHistoryBatch();
   int n = 0;
-  EventRecord* r = l.First;
+  EventRecord* r = from ? from : l.First;
   while (r) {
     ++n;
     if (r->EndNumber < today) {
@@ -227,6 +229,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory) {
     r = r->Next;
   }
   hist::EndHistoryBatch(useHistory, ui);
+  if (from) return;
   if (l.FirstUpdate) ui.ShowMessage(" Events updated to current date.");
   l.FirstUpdate = false;
 }

@@ -8,6 +8,7 @@
 
 #include "core/event.hpp"
 #include "core/listui.hpp"
+#include "platform/file.hpp"
 
 namespace lv::evlist {
 
@@ -42,6 +43,20 @@ struct EventList {
   std::vector<std::string> RejectedLines;
   // and rejected continuation lines of records that did load.
   std::unordered_map<const EventRecord*, std::vector<std::string>> RejectedContinuations;
+
+  // What the event file was when the list was read from it, so that a save can
+  // tell whether another program changed it since (and merge its changes).
+  platform::FileIdentity LoadedIdentity;
+  // For each record read from the file (by its LoadIndex), two forms of its lines
+  // (the record line and its continuation lines, joined by line feeds): as read,
+  // and as this run's update to today left them (Updated is empty when the two
+  // are the same). Kept after the record is removed from the list, so that a
+  // record the user deleted is not taken for one another program added.
+  struct LoadedForm {
+    std::string Lines;
+    std::string Updated;
+  };
+  std::vector<LoadedForm> Loaded;
 };
 
 // The one list of the program.
@@ -76,7 +91,9 @@ bool IsActive(const EventRecord& r);
 // moves every other passed event to its first occurrence on or after today,
 // writing history for each occurrence left; sets AnyActive. useHistory is the
 // "Maintain history" setting, switched off when the history file cannot be opened.
-void BringUpToDate(ListUI& ui, bool& useHistory);
+// With from, only the records from it to the end of the list are brought up to
+// date (records just appended), and AnyActive is only raised.
+void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from = nullptr);
 
 // The sort order: by date (a missed sticky occurrence at its missed date), then
 // the first 10 characters of the text, then the frequency code. True when A may

@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "platform/clock.hpp"
 #include "platform/fs.hpp"
 
 namespace lv::platform {
@@ -274,6 +277,45 @@ FileStatus OpenOrCreate(const std::string& name, File& file) {
   return OpenLocked(name, O_CREAT, file.fd_, file.path_);
 }
 
+FileStatus OpenFileWaitingForLock(const std::string& name, File& file, int waitMs, bool create) {
+  const std::int64_t until = SteadyMilliseconds() + std::max(0, waitMs);
+  for (int attempt = 0;; ++attempt) {
+    const FileStatus s = create ? OpenOrCreate(name, file) : OpenFile(name, file);
+    if (s != FileStatus::Locked || SteadyMilliseconds() >= until) return s;
+    // 2 to 20 ms, varied by process and attempt so that waiters do not move in step.
+    const long pause = 2 + static_cast<long>((static_cast<unsigned>(getpid()) * 7u + attempt * 13u) % 19u);
+    timespec ts{};
+    ts.tv_nsec = pause * 1000000L;
+    nanosleep(&ts, nullptr);
+  }
+}
+
+namespace {
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+  FileIdentity id;
+  id.Exists = true;
+  id.Device = static_cast<std::uint64_t>(st.st_dev);
+  id.Inode = static_cast<std::uint64_t>(st.st_ino);
+  id.Size = st.st_size;
+  id.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return id;
+}
+
+}  // namespace
+
+FileIdentity IdentityOf(const File& file) {
+  struct stat st {};
+  if (!file.IsOpen() || fstat(file.Descriptor(), &st) != 0) return {};
+  return IdentityOfStat(st);
+}
+
+FileIdentity IdentityOfPath(const std::string& path) {
+  struct stat st {};
+  if (stat(ExpandPath(path).c_str(), &st) != 0) return {};
+  return IdentityOfStat(st);
+}
+
 FileStatus CreateOrEmpty(const std::string& name, File& file) {
   FileStatus s = OpenOrCreate(name, file);
   if (s != FileStatus::Ok) return s;
@@ -499,6 +541,7 @@ FileStatus Rewrite::Commit(const std::string& backupName) {
     writer_.HoldAll(false);
     const bool ok = temp_.Seek(0) == FileStatus::Ok && writer_.Flush() &&
                     temp_.Truncate(size_) == FileStatus::Ok && temp_.Sync() == FileStatus::Ok;
+    committed_ = ok ? IdentityOf(temp_) : FileIdentity{};
     temp_.Close();
     if (!ok) {
       // Put the previous contents back as far as the system lets us.
@@ -520,6 +563,7 @@ FileStatus Rewrite::Commit(const std::string& backupName) {
     copyPath_.clear();
     return FileStatus::Ok;
   }
+  committed_ = IdentityOf(temp_);
   if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
     Abort();
     return FileStatus::IoError;

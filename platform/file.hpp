@@ -87,6 +87,25 @@ FileStatus CreateOrEmpty(const std::string& name, File& file);
 // Opens or creates the file and takes the lock; the contents stay.
 FileStatus OpenOrCreate(const std::string& name, File& file);
 
+// OpenFile (or OpenOrCreate when create is set) that waits while another process
+// holds a lock the current sharing mode refuses: retried every few milliseconds
+// for up to waitMs. Any other answer, and Locked after the wait, is returned at once.
+// Writers hold the event file's lock for milliseconds, so a short wait lets
+// programs started together take turns instead of failing.
+FileStatus OpenFileWaitingForLock(const std::string& name, File& file, int waitMs, bool create = false);
+
+// Which file a name refers to and the state it was in: device, inode, size and
+// modification time. Another program that replaced or rewrote the file changes it.
+struct FileIdentity {
+  bool Exists = false;
+  std::uint64_t Device = 0, Inode = 0;
+  std::int64_t Size = 0;
+  std::int64_t ModifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const File& file);
+FileIdentity IdentityOfPath(const std::string& path);
+
 // Reads text lines: CR LF or LF ends a line. A byte 26 ends the text only when
 // nothing but line ends and further bytes 26 follow it; anywhere else it is an
 // ordinary character, so no byte of a file is dropped.
@@ -179,6 +198,9 @@ class Rewrite {
   void Abort();
   const std::string& TargetPath() const { return target_; }
   bool InPlace() const { return inPlace_; }
+  // After a successful Commit: the identity of the file as written (a later
+  // writer changes it).
+  const FileIdentity& CommittedIdentity() const { return committed_; }
 
  private:
   FileStatus BeginInPlace(const std::string& path);
@@ -189,6 +211,7 @@ class Rewrite {
   std::string copyPath_;  // in place: the previous contents, removed after the commit
   bool inPlace_ = false;
   bool prepared_ = false;
+  FileIdentity committed_;
   std::int64_t size_ = 0;
   std::uint64_t hash_ = HashSeed;
 };

@@ -678,6 +678,14 @@ void RefreshMainScreen() {
   DrawEventList();
 }
 
+void ShowChangedList() {
+  SetWholeScreen();
+  DrawStatusLines();
+  SetListWindow();
+  FromTop();
+  DrawEventList();
+}
+
 void ToggleDenseLines() {
   if (!EgaPresent && !VgaPresent) return;
   bool& vga = settings::Settings.VgaMode;

@@ -79,6 +79,9 @@ void PageDown();
 void CursorHome();
 void CursorEnd();
 void RefreshMainScreen();
+// The list changed under the screen (another program's changes merged): the
+// status lines and the list are drawn again from the first event.
+void ShowChangedList();
 void ToggleDenseLines();
 void ShowMainHelp();
 

@@ -7,6 +7,7 @@
 #include "core/paths.hpp"
 #include "platform/terminal.hpp"
 #include "screens/listdialogs.hpp"
+#include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "screens/settings.hpp"
 #include "tui/buttonbar.hpp"
@@ -96,7 +97,7 @@ void SaveChanges() {
   {
     // A signal that asks for the end waits until the save is complete.
     const platform::EndingDeferred whileSaving;
-    outcome = evfile::SaveEventFile(fileName, s.Backup, ui);
+    outcome = evfile::SaveEventFile(fileName, s.Backup, ui, &settings::Settings.UseHistory);
   }
   if (outcome.HistoryFailed) {
     ui.ReportHistoryWriteError(hist::History.HistoryFileName);
@@ -115,6 +116,13 @@ void SaveChanges() {
     PromptOk();
     CloseSaveWindow();
     mainscreen::ExitRequested = false;
+    // Another program's changes were merged before the write failed: the list the
+    // user returns to is the merged one.
+    if (outcome.Merge.Changed) {
+      if (outcome.Merge.Automatic) mainscreen::AutoUpdated = true;
+      mainscreen::ShowChangedList();
+      if (outcome.Merge.Merged() > 0) ui.ShowMessage(evfile::MergedText(outcome.Merge));
+    }
     return;
   }
 

@@ -2,11 +2,14 @@
 #include "screens/shell.hpp"
 
 #include "core/eventlist.hpp"
+#include "core/filemerge.hpp"
 #include "platform/env.hpp"
 #include "platform/process.hpp"
 #include "platform/terminal.hpp"
+#include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
+#include "screens/settings.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
@@ -78,11 +81,17 @@ void DosShell() {
     LastKey = 0;
   }
 
+  // What was done to the event file in the shell joins the list.
+  const evfile::MergeResult merged = evfile::MergeChangedFile(
+      settings::Settings.EventFileName, listdialogs::ScreenUI(), &settings::Settings.UseHistory);
+  if (merged.Automatic) mainscreen::AutoUpdated = true;
+
   // Programs run in the shell drew over the terminal: everything is drawn again.
   mainscreen::DrawMainScreen();
   mainscreen::ListRows[1] = evlist::List.First;
   mainscreen::CursorRow = 1;
   mainscreen::DrawEventList();
+  if (merged.Merged() > 0) listdialogs::ScreenUI().ShowMessage(evfile::MergedText(merged));
 }
 
 }  // namespace lv::shell

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/eventlist.hpp"
+#include "core/filemerge.hpp"
 #include "core/history.hpp"
 #include "core/recordline.hpp"
 #include "fakelistui.hpp"
@@ -314,6 +315,8 @@ TEST_F(EventFileTest, MissingFileIsANewEmptyListThatSaves) {
 }
 
 TEST_F(EventFileTest, LockedFileIsReportedAndNeverOverwritten) {
+  // A lock held for the whole test: the wait for it is kept short.
+  evfile::LockWaitMs = 200;
   const std::string contents = "07/01/1992 M 0 Good\r\n";
   testing::WriteFile(Name(), contents);
   {
@@ -371,6 +374,8 @@ TEST_F(EventFileTest, BackupKeepsThePreviousFile) {
 }
 
 TEST_F(EventFileTest, FailedSaveLeavesTheOldFileTheListAndTheHistory) {
+  // A lock held for the whole test: the wait for it is kept short.
+  evfile::LockWaitMs = 200;
   const std::string old = "06/01/1992 W 0 Gym\r\n";
   Load(old);
   evlist::BringUpToDate(ui, useHistory);

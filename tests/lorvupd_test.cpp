@@ -5,8 +5,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/clock.hpp"
 #include "testutil.hpp"
@@ -140,51 +143,112 @@ TEST_F(LorvupdTest, ShortLinesAreNeverRemovedAndEmptyLinesDoNotDetachContinuatio
             "01/01/1992 M 0 x\r\n");
 }
 
-TEST_F(LorvupdTest, MissingOrLockedFileIsAReadErrorAndNothingChanges) {
+TEST_F(LorvupdTest, LockedFileIsAReadErrorAfterTheWaitAndNothingChanges) {
   ScratchDir dir;
   NoProgress np;
-  EXPECT_EQ(UpdateEventFile("LORVETER.DAT", "", "01/01/1992 M 0 x", np), UpdateOutcome::ReadError);
-  EXPECT_FALSE(lv::testing::Exists(dir / "LORVETER.DAT"));
   WriteFile(dir / "LORVETER.DAT", "01/01/1992 M 0 keep\r\n");
   const int fd = open((dir / "LORVETER.DAT").c_str(), O_RDONLY);
   ASSERT_EQ(flock(fd, LOCK_SH), 0);
-  EXPECT_EQ(UpdateEventFile("LORVETER.DAT", "", "01/01/1992 M 0 x", np), UpdateOutcome::ReadError);
+  EXPECT_EQ(UpdateEventFile("LORVETER.DAT", "", "01/01/1992 M 0 x", np, 50), UpdateOutcome::ReadError);
   close(fd);
   EXPECT_EQ(ReadFile(dir / "LORVETER.DAT"), "01/01/1992 M 0 keep\r\n");
 }
 
-TEST_F(LorvupdTest, ConsoleOutputOfWholeRuns) {
+TEST_F(LorvupdTest, MissingFileIsCreated) {
+  ScratchDir dir;
+  NoProgress np;
+  EXPECT_EQ(UpdateEventFile("LORVETER.DAT", "x", "01/01/1992 M 0 x", np), UpdateOutcome::Added);
+  EXPECT_EQ(ReadFile(dir / "LORVETER.DAT"), "01/01/1992 M 0 x\r\n");
+}
+
+// A lock released within the wait: lorvupd takes its turn and adds its record.
+TEST_F(LorvupdTest, WaitsForALockHeldBriefly) {
+  ScratchDir dir;
+  WriteFile(dir / "LORVETER.DAT", "01/01/1992 M 0 keep\r\n");
+  const int fd = open((dir / "LORVETER.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  FILE* p = popen((std::string(LORVUPD_PATH) + " '*' 02/01/1992 O 0 waited 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  usleep(300 * 1000);
+  close(fd);
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("Record added to LORVETER.DAT"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(dir / "LORVETER.DAT"), "01/01/1992 M 0 keep\r\n02/01/1992 O 0 waited\r\n");
+}
+
+TEST_F(LorvupdTest, ExitStatusOfEachOutcome) {
+  EXPECT_EQ(ExitStatusOf(UpdateOutcome::Added), 0);
+  EXPECT_EQ(ExitStatusOf(UpdateOutcome::Replaced), 0);
+  EXPECT_EQ(ExitStatusOf(UpdateOutcome::NoMemory), 2);
+  EXPECT_EQ(ExitStatusOf(UpdateOutcome::ReadError), 2);
+  EXPECT_EQ(ExitStatusOf(UpdateOutcome::WriteError), 2);
+}
+
+TEST_F(LorvupdTest, ConsoleOutputAndExitStatusOfWholeRuns) {
   ScratchDir dir;
   int status = -1;
+  const std::string usage = RunLorvupdBinary("--help", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(usage.rfind("Usage: lorvupd key date frequency warning text...\n", 0), 0u) << usage;
+  EXPECT_NE(usage.find("Exit status: 0"), std::string::npos);
   EXPECT_EQ(RunLorvupdBinary("", &status),
             "Lorvet Batch Update Program  Version 3.1\n"
             "Required fields missing\n"
             "\n"
+            "^^^^^^^^^^^^^^^\n" +
+                usage);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // Only a key: the error lines alone.
+  EXPECT_EQ(RunLorvupdBinary("Key", &status),
+            "Lorvet Batch Update Program  Version 3.1\n"
+            "Required fields missing\n"
+            "\n"
             "^^^^^^^^^^^^^^^\n");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(RunLorvupdBinary("'*' 13/01/1992 O 0 x"),
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(RunLorvupdBinary("'*' 13/01/1992 O 0 x", &status),
             "Lorvet Batch Update Program  Version 3.1\n"
             "Due Date missing or invalid\n"
             "13/01/1992 O 0 x\n"
             "^^^^^^^^^^\n");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(RunLorvupdBinary("'*' 01/01/1992 M 12345 x"),
             "Lorvet Batch Update Program  Version 3.1\n"
             "Invalid warning-day value\n"
             "01/01/1992 M 12345 x\n"
             "             ^^\n");
-  EXPECT_EQ(RunLorvupdBinary("'*' 01/01/1992 M 0 x"),
-            "Lorvet Batch Update Program  Version 3.1\nError reading LORVETER.DAT\n");
   EXPECT_FALSE(lv::testing::Exists(dir / "LORVETER.DAT"));
+  // Found nowhere: created in the current directory.
+  EXPECT_EQ(RunLorvupdBinary("'*' 01/01/1992 M 0 x", &status),
+            "Lorvet Batch Update Program  Version 3.1\n"
+            "Loading lorveter file: " + dir / "LORVETER.DAT" + " - 0\n"
+            "Updating lorveter file: " + dir / "LORVETER.DAT" + " - 1\n"
+            "Record added to LORVETER.DAT\n");
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(dir / "LORVETER.DAT"), "01/01/1992 M 0 x\r\n");
+  unlink((dir / "LORVETER.DAT").c_str());
 
   WriteFile(dir / "lorveter.dat", "01/01/1992 M 0 Rent\r\n");
   const std::string out = RunLorvupdBinary("Rent 02/01/1992 M 3 Rent 'caf\xC3\xA9'", &status);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(out,
             "Lorvet Batch Update Program  Version 3.1\n"
             "Loading lorveter file: " + dir / "lorveter.dat" + " - 1\n"
             "Updating lorveter file: " + dir / "lorveter.dat" + " - 1\n"
             "Record replaced in LORVETER.DAT\n");
   EXPECT_EQ(ReadFile(dir / "lorveter.dat"), "02/01/1992 M 3 Rent caf\x82\r\n");
+
+  // A file that cannot be opened: status 2 (root may open anything).
+  if (geteuid() != 0) {
+    chmod((dir / "lorveter.dat").c_str(), 0);
+    EXPECT_EQ(RunLorvupdBinary("'*' 02/01/1992 M 3 x", &status),
+              "Lorvet Batch Update Program  Version 3.1\nError reading LORVETER.DAT\n");
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    chmod((dir / "lorveter.dat").c_str(), 0644);
+  }
 }
 
 TEST_F(LorvupdTest, FindsTheFileAlongDpathAndRewritesItThere) {

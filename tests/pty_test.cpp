@@ -232,6 +232,7 @@ TEST(LongOptions, HelpAndVersionPrintAndEndWithZero) {
       {LORVET_PATH, "/NQ --version", "Lorvet  Version "},
       {LORVET_PATH, "--version", "Lorvet  Version "},
       {LORVUPD_PATH, "--version", "Lorvet Batch Update Program  Version "},
+      {LORVUPD_PATH, "--help", "Usage: lorvupd key date frequency warning text..."},
   };
   ScratchDir dir;
   for (const auto& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/lorvupd.hpp"
+#include "core/filemerge.hpp"
 #include "core/paths.hpp"
 #include "platform/fs.hpp"
 #include "tests/mainscreen_fixture.hpp"
@@ -197,6 +199,8 @@ TEST_F(SaveChangesTest, F4WritesNothingEvenAfterAutomaticUpdates) {
 }
 
 TEST_F(SaveChangesTest, LockedFileIsNotRewrittenAndTheUserStays) {
+  // A lock held for the whole test: the wait for it is kept short.
+  evfile::LockWaitMs = 200;
   ShowAndExpire();
   platform::File other;  // another program reading the file
   {
@@ -234,6 +238,8 @@ TEST_F(SaveChangesTest, AListThatDoesNotHoldTheWholeFileIsNeverSavedOverIt) {
 }
 
 TEST_F(SaveChangesTest, FileLockedAtLoadIsReportedAndCanBeReloaded) {
+  // A lock held for the whole test: the wait for it is kept short.
+  evfile::LockWaitMs = 200;
   WriteFile(FileName(), Lines({"03/15/2024 O 0 Dentist"}));
   platform::File other;  // lorvupd at work
   {
@@ -257,6 +263,34 @@ TEST_F(SaveChangesTest, FileLockedAtLoadIsReportedAndCanBeReloaded) {
   LoadFile();
   EXPECT_EQ(List.EventCount, 1);
   EXPECT_FALSE(List.Incomplete);
+}
+
+// A file switch saves through the same step: what lorvupd wrote meanwhile is
+// merged, and the user's form edit of the event lorvupd replaced is kept beside it.
+TEST_F(SaveChangesTest, FileSwitchMergesWhatAnotherProgramWrote) {
+  Show({"03/15/2024 O 0 Dentist", "03/20/2024 O 0 Haircut"});
+  evlist::EventRecord* dentist = List.First;
+  ASSERT_EQ(dentist->Text, "Dentist");
+  dentist->Text = "Dentist at five";  // as the event form stores it
+  dentist->EditedInRun = true;
+  List.ListChanged = true;
+  struct : batch::Progress {
+    void Start(const std::string&, const std::string&) override {}
+    void Count(long) override {}
+    void Finish(long) override {}
+  } quiet;
+  ASSERT_EQ(batch::UpdateEventFile(FileName(), "Dentist", "03/15/2024 O 0 Dentist moved", quiet),
+            batch::UpdateOutcome::Replaced);
+  ASSERT_EQ(batch::UpdateEventFile(FileName(), "", "03/18/2024 O 0 Added by script", quiet),
+            batch::UpdateOutcome::Added);
+  WriteFile(dir / "OTHER.DAT", "");
+  mainscreen::Dialogs.NewFileDialog = [&] { mainscreen::RequestedFileName = dir / "OTHER.DAT"; };
+  Answer({'Y'});
+  RunCommand(tui::KeyAltF);
+  EXPECT_TRUE(mainscreen::SwitchFile);
+  EXPECT_EQ(ReadFile(FileName()),
+            Lines({"03/15/2024 O       0000  Dentist at five", "03/15/2024 O       0000  Dentist moved",
+                   "03/18/2024 O       0000  Added by script", "03/20/2024 O       0000  Haircut"}));
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+// Merging another program's changes to the event file into the open list.
+#include "core/filemerge.hpp"
+
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/eventfile.hpp"
+#include "core/eventlist.hpp"
+#include "core/recordline.hpp"
+#include "text/text.hpp"
+
+namespace lv::evfile {
+
+namespace {
+
+bool IsContinuation(std::string_view raw) {
+  const std::string first = text::GetWord(raw.substr(0, MaxLineLength), 1);
+  return !first.empty() && first[0] == '.';
+}
+
+// The file as line groups: continuation lines before the first record line, and
+// each record line with the continuation lines after it.
+struct FileGroups {
+  std::vector<std::string> Orphans;
+  std::vector<std::string> Records;
+  bool Failed = false;
+};
+
+FileGroups ReadGroups(platform::File& file) {
+  FileGroups g;
+  if (file.Seek(0) != platform::FileStatus::Ok) {
+    g.Failed = true;
+    return g;
+  }
+  platform::LineReader reader(file);
+  std::string raw;
+  while (reader.Next(raw)) {
+    if (raw.empty()) continue;
+    if (!IsContinuation(raw))
+      g.Records.push_back(raw);
+    else if (g.Records.empty())
+      g.Orphans.push_back(raw);
+    else
+      g.Records.back().append("\n").append(raw);
+  }
+  g.Failed = reader.Failed();
+  return g;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view group) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t nl = group.find('\n', start);
+    lines.push_back(group.substr(start, nl == std::string_view::npos ? group.npos : nl - start));
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// Loads a line group into a new record at the end of the list, as the loader
+// would but without asking: false when the record line does not load or the list
+// is full (the caller keeps the lines).
+bool LoadGroup(const std::string& group, evlist::EventList& l) {
+  const std::vector<std::string_view> lines = SplitLines(group);
+  if (lines.front().size() > MaxLineLength) return false;
+  EventRecord* r = evlist::AppendRecord();
+  if (!r) return false;
+  if (rec::ParseRecordLine(lines.front(), *r).Failed) {
+    evlist::RemoveRecord(r);
+    return false;
+  }
+  ++l.EventCount;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    // As at load: applied only when every word is right, else kept as it stands.
+    EventRecord scratch = *r;
+    const bool failed =
+        lines[i].size() > MaxLineLength || rec::ParseContinuationLine(lines[i], scratch).Failed;
+    if (failed) {
+      l.RejectedContinuations[r].emplace_back(lines[i]);
+      continue;
+    }
+    r->EndDate = scratch.EndDate;
+    r->EndNumber = scratch.EndNumber;
+    r->Category = scratch.Category;
+  }
+  r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
+  l.Loaded.push_back({group, {}});
+  return true;
+}
+
+void RememberUpdatedFormsFrom(std::size_t firstIndex) {
+  evlist::EventList& l = evlist::List;
+  for (EventRecord* r = l.First; r; r = r->Next) {
+    if (r->Deleted || r->LoadIndex < 0 || static_cast<std::size_t>(r->LoadIndex) < firstIndex) continue;
+    evlist::EventList::LoadedForm& f = l.Loaded[static_cast<std::size_t>(r->LoadIndex)];
+    std::string form = RecordForm(*r);
+    if (form != f.Lines) f.Updated = std::move(form);
+  }
+}
+
+}  // namespace
+
+std::string RecordForm(const EventRecord& r) {
+  std::string form = rec::FormatRecordLine(r);
+  const std::string more = rec::FormatContinuationLine(r);
+  if (!more.empty()) form.append("\n").append(more);
+  const evlist::EventList& l = evlist::List;
+  if (const auto it = l.RejectedContinuations.find(&r); it != l.RejectedContinuations.end())
+    for (const std::string& line : it->second) form.append("\n").append(line);
+  return form;
+}
+
+void RememberUpdatedForms() { RememberUpdatedFormsFrom(0); }
+
+void RememberSavedFile(const platform::FileIdentity& written) {
+  evlist::EventList& l = evlist::List;
+  std::vector<evlist::EventList::LoadedForm> forms;
+  for (EventRecord* r = l.First; r; r = r->Next) {
+    if (r->Deleted) {
+      r->LoadIndex = -1;
+      continue;
+    }
+    r->LoadIndex = static_cast<std::int32_t>(forms.size());
+    forms.push_back({RecordForm(*r), {}});
+  }
+  l.Loaded = std::move(forms);
+  l.LoadedIdentity = written;
+}
+
+MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHistory) {
+  MergeResult m;
+  evlist::EventList& l = evlist::List;
+  const platform::FileIdentity now = platform::IdentityOf(file);
+  if (l.Incomplete || !now.Exists || now == l.LoadedIdentity) return m;
+  FileGroups groups = ReadGroups(file);
+  if (groups.Failed) {
+    m.Failed = true;
+    return m;
+  }
+  m.Changed = true;
+
+  // The file's line groups, counted: each form of a record of this run claims one.
+  std::unordered_map<std::string_view, int> unclaimed;
+  unclaimed.reserve(groups.Records.size());
+  for (const std::string& g : groups.Records) ++unclaimed[g];
+  const std::size_t loadedCount = l.Loaded.size();
+  std::vector<bool> present(loadedCount, false);
+  const auto claim = [&](const std::string& form) {
+    if (form.empty()) return false;
+    const auto it = unclaimed.find(form);
+    if (it == unclaimed.end() || it->second == 0) return false;
+    --it->second;
+    return true;
+  };
+  // The lines as read first, then the lines as updated, so that a record whose
+  // updated form is another record's form as read does not take its place.
+  for (std::size_t i = 0; i < loadedCount; ++i) present[i] = claim(l.Loaded[i].Lines);
+  for (std::size_t i = 0; i < loadedCount; ++i)
+    if (!present[i]) present[i] = claim(l.Loaded[i].Updated);
+
+  // Records of this run whose event the other program removed or changed.
+  for (EventRecord* r = l.First; r;) {
+    EventRecord* next = r->Next;
+    if (!r->Deleted && r->LoadIndex >= 0 && !present[static_cast<std::size_t>(r->LoadIndex)]) {
+      if (r->EditedInRun) {
+        ++m.Kept;
+      } else {
+        evlist::RemoveRecord(r);
+        ++m.Removed;
+      }
+    }
+    r = next;
+  }
+
+  // Records of the file that no record of this run accounts for, in file order.
+  const bool changedBefore = l.ListChanged;
+  l.ListChanged = false;
+  EventRecord* const lastBefore = l.Last;
+  std::vector<std::string> rejected;
+  for (const std::string& g : groups.Records) {
+    auto it = unclaimed.find(g);
+    if (it->second == 0) continue;
+    --it->second;
+    if (LoadGroup(g, l))
+      ++m.Added;
+    else
+      for (const std::string_view line : SplitLines(g)) rejected.emplace_back(line);
+  }
+  l.OrphanLines = std::move(groups.Orphans);
+  l.RejectedLines = std::move(rejected);
+
+  EventRecord* const firstNew = lastBefore ? lastBefore->Next : l.First;
+  if (firstNew) {
+    bool noHistory = false;
+    evlist::BringUpToDate(ui, useHistory ? *useHistory : noHistory, firstNew);
+    RememberUpdatedFormsFrom(loadedCount);
+  }
+  evlist::SortEvents(ui);
+  m.Automatic = l.ListChanged;
+  l.ListChanged = changedBefore;
+  l.LoadedIdentity = now;
+  if (m.Merged() > 0) ui.ShowMessage(MergedText(m));
+  return m;
+}
+
+MergeResult MergeChangedFile(const std::string& fileName, evlist::ListUI& ui, bool* useHistory) {
+  if (evlist::List.Incomplete) return {};
+  platform::File file;
+  platform::FileStatus status;
+  {
+    platform::OpenModeGuard mode(0, 4);
+    status = platform::OpenFileWaitingForLock(fileName, file, LockWaitMs);
+  }
+  if (status != platform::FileStatus::Ok) return {};
+  return MergeIfChanged(file, ui, useHistory);
+}
+
+std::string MergedText(const MergeResult& m) {
+  const int n = m.Merged();
+  return " " + std::to_string(n) + (n == 1 ? " event" : " events") +
+         " merged from changes made by another program.";
+}
+
+}  // namespace lv::evfile

@@ -1,0 +1,213 @@
+// Other writers of the event file with real processes: lorvupd while lorvet has
+// the list loaded, and two lorvet on one file, each saving in turn. No event of
+// either side is lost and none is there twice.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/testutil.hpp"
+#include "tests/vtscreen.hpp"
+
+namespace lv::testing {
+namespace {
+
+constexpr int TimeoutMs = 20000;
+
+std::string DateIn(int days) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  tm.tm_mday += days;
+  tm.tm_hour = 12;
+  std::mktime(&tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m/%d/%Y", &tm);
+  return buf;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// One lorvet on a pseudo-terminal of 80 x 25, started in dir.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& dir, const char* options = "/ND /NO /NQ") {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+      setenv("LORVET", options, 1);
+      unsetenv("NO_COLOR");
+      unsetenv("LORVET_SHELL");
+      unsetenv("LORVET_CAPACITY");
+      execl("./lorvet", "lorvet", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~Terminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool Started() const { return pid_ > 0 && master_ >= 0; }
+
+  bool WaitUntil(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+      if (condition()) return true;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buf[4096];
+        const ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) {
+          screen_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
+          continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) return condition();
+      }
+    }
+    return condition();
+  }
+  bool WaitFor(const std::string& text) {
+    return WaitUntil([&] { return screen_.Shows(text); });
+  }
+  void Send(const std::string& bytes) {
+    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  }
+  int WaitForExit() {
+    int status = 0;
+    WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!WIFEXITED(status)) return -1;
+    pid_ = -1;
+    return WEXITSTATUS(status);
+  }
+  std::string Dump() const { return screen_.Dump(); }
+  bool Shows(const std::string& text) const { return screen_.Shows(text); }
+
+ private:
+  VtScreen screen_{80, 25};
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+class OtherWriters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::copy_file(LORVET_PATH, dir_ / "lorvet");
+    fs::copy_file(LORVET_HELP_FILE, dir_ / "LORVETER.HLP");
+  }
+  // lorvupd in the test's directory; its exit status.
+  int Lorvupd(const std::string& args) {
+    const std::string cmd = "cd '" + dir_.Path() + "' && " + LORVUPD_PATH + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string File() const { return ReadFile(dir_ / "LORVETER.DAT"); }
+
+  ScratchDir dir_;
+};
+
+// lorvupd adds one event and replaces another while lorvet has the list; the
+// user expires an event. Whichever way lorvet writes the file, every event is
+// there once, the replaced and the expired ones are gone.
+TEST_F(OtherWriters, LorvupdChangesSurviveEveryWayOfSaving) {
+  const struct {
+    const char* name;
+    const char* keys;  // after the change: how lorvet saves
+    const char* then;  // what the screen shows afterwards, and the keys that end the run
+    const char* last;
+  } cases[] = {
+      {"F3", "\x1bOR", nullptr, nullptr},
+      {"Esc and Yes at the save question", "\x1b", "Save updated file", "y"},
+      {"Alt-F3 reload", "\x1b[1;3R", "Added by script", "\x1bOS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Call mother\r\n" + DateIn(0) +
+                                         " O 0 Dentist at four\r\n" + DateIn(20) + " M 0 Rent\r\n.Cat:H\r\n");
+    Terminal t(dir_.Path());
+    ASSERT_TRUE(t.Started());
+    ASSERT_TRUE(t.WaitFor("Dentist at four")) << t.Dump();
+    ASSERT_TRUE(t.WaitFor("F3:Exit&Save")) << t.Dump();
+    EXPECT_EQ(Lorvupd("'*' " + DateIn(0) + " O 0 Added by script"), 0);
+    EXPECT_EQ(Lorvupd("Dentist " + DateIn(0) + " O 0 Dentist at five"), 0);
+    t.Send("\x1b[20~");  // F9: expire the first event, Call mother
+    ASSERT_TRUE(t.WaitUntil([&] { return !t.Shows("Call mother"); })) << t.Dump();
+    t.Send(c.keys);
+    if (c.then) {
+      ASSERT_TRUE(t.WaitFor(c.then)) << t.Dump();
+      t.Send(c.last);
+    }
+    EXPECT_EQ(t.WaitForExit(), 0) << t.Dump();
+    const std::string saved = File();
+    EXPECT_EQ(Count(saved, "Added by script"), 1u) << saved;
+    EXPECT_EQ(Count(saved, "Dentist at five"), 1u) << saved;
+    EXPECT_EQ(Count(saved, "Rent"), 1u) << saved;
+    EXPECT_EQ(Count(saved, ".Cat:H"), 1u) << saved;
+    EXPECT_EQ(Count(saved, "Dentist at four"), 0u) << saved;
+    EXPECT_EQ(Count(saved, "Call mother"), 0u) << saved;
+  }
+}
+
+// Two lorvet on one file, each expiring a different event, save in turn: the
+// file has lost both events and kept every other one once. (History is off: the
+// first run holds the history file until it ends.)
+TEST_F(OtherWriters, TwoLorvetOnOneFileSavingInTurn) {
+  WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Alpha\r\n" + DateIn(0) + " O 0 Bravo\r\n" + DateIn(0) +
+                                       " O 0 Charlie\r\n" + DateIn(40) + " Y 0 Delta\r\n");
+  const char* options = "/ND /NO /NQ /NH";
+  Terminal a(dir_.Path(), options);
+  ASSERT_TRUE(a.Started());
+  ASSERT_TRUE(a.WaitFor("Charlie")) << a.Dump();
+  ASSERT_TRUE(a.WaitFor("F3:Exit&Save")) << a.Dump();
+  Terminal b(dir_.Path(), options);
+  ASSERT_TRUE(b.Started());
+  ASSERT_TRUE(b.WaitFor("Charlie")) << b.Dump();
+  ASSERT_TRUE(b.WaitFor("F3:Exit&Save")) << b.Dump();
+
+  a.Send("\x1b[20~");  // A expires Alpha
+  ASSERT_TRUE(a.WaitUntil([&] { return !a.Shows("Alpha"); })) << a.Dump();
+  b.Send("\x1b[B");  // B moves to Bravo and expires it
+  b.Send("\x1b[20~");
+  ASSERT_TRUE(b.WaitUntil([&] { return !b.Shows("Bravo"); })) << b.Dump();
+  EXPECT_EQ(Lorvupd("'*' " + DateIn(3) + " O 0 Echo from a script"), 0);
+
+  a.Send("\x1bOR");
+  EXPECT_EQ(a.WaitForExit(), 0) << a.Dump();
+  b.Send("\x1bOR");
+  EXPECT_EQ(b.WaitForExit(), 0) << b.Dump();
+
+  const std::string saved = File();
+  EXPECT_EQ(Count(saved, "Alpha"), 0u) << saved;
+  EXPECT_EQ(Count(saved, "Bravo"), 0u) << saved;
+  EXPECT_EQ(Count(saved, "Charlie"), 1u) << saved;
+  EXPECT_EQ(Count(saved, "Delta"), 1u) << saved;
+  EXPECT_EQ(Count(saved, "Echo from a script"), 1u) << saved;
+}
+
+}  // namespace
+}  // namespace lv::testing
