@@ -257,6 +257,8 @@ void EventForm(EventRecord* e) {
     // The form now defines the event: a continuation line of it that did not load
     // must not bring back an old category or end date at the next load.
     evlist::List.RejectedContinuations.erase(target);
+    // A save that finds the event changed by another program keeps this version too.
+    target->EditedInRun = true;
   } else {
     target = evlist::AppendRecord();
     if (!target) {

@@ -360,6 +360,7 @@ TEST_F(EventFormTest, UpdatingAMissedStickyEventKeepsTheMissedDate) {
   EXPECT_EQ(r->DueNumber, cal::Today());
   EXPECT_EQ(Saved("Water plants"), "03/01/2024 W+      0003  Water plants");
   EXPECT_TRUE(EventSaved);
+  EXPECT_TRUE(r->EditedInRun);  // kept beside another program's change at the save
 }
 
 TEST_F(EventFormTest, AddNewLeavesTheOpenedEventAsItWas) {
@@ -371,6 +372,7 @@ TEST_F(EventFormTest, AddNewLeavesTheOpenedEventAsItWas) {
   RunCommand(tui::KeyF6);
   ASSERT_EQ(Count(), 2);
   EXPECT_EQ(Fields(*Find("Rent")), Fields(before));
+  EXPECT_FALSE(Find("Rent")->EditedInRun);
   EXPECT_EQ(Saved("Rent garage"), "03/20/2024 M       0000  Rent garage | .Cat:K");
 }
 
@@ -480,6 +482,7 @@ TEST_F(EventFormTest, CancellingStoresNothing) {
     RunCommand(tui::KeyF6);
     EXPECT_FALSE(EventSaved);
     EXPECT_EQ(Fields(*Find("Rent")), before);
+    EXPECT_FALSE(Find("Rent")->EditedInRun);
   }
   Add(Fill({{1, "3/20"}, {2, "M"}, {6, "New"}}), 'N');
   Add(Fill({{1, "3/20"}, {2, "M"}, {6, "New"}}), tui::KeyEsc);
