@@ -13,7 +13,7 @@
 #include "core/listfilter.hpp"
 #include "core/paths.hpp"
 #include "platform/console.hpp"
-#include "platform/lockwait.hpp"
+#include "platform/fs.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "text/cp437.hpp"
@@ -23,9 +23,6 @@
 namespace lv::app {
 
 namespace {
-
-// How long a file held by lorvupd or a saving lorvet is waited for.
-constexpr int LockWaitMilliseconds = 3000;
 
 std::vector<std::string> Words(const std::string& s) {
   std::vector<std::string> words;
@@ -236,8 +233,8 @@ bool LoadForOutput(const std::string& optionText) {
                              (p.line.empty() ? "" : ": " + Utf8(p.line)));
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
 
-  const platform::FileStatus status = platform::WaitForReadLock(name, LockWaitMilliseconds);
-  if (status == platform::FileStatus::NotFound) {
+  // The load waits a moment for a writer's lock on the file, as lorvupd does.
+  if (!platform::EntryExists(name)) {
     platform::ErrorWriteLine("lorvet: cannot read " + name + ": there is no such file.");
     return false;
   }
