@@ -72,7 +72,10 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
           raw.size() > MaxLineLength ? TooLong(MaxLineLength) : rec::ParseContinuationLine(line, scratch);
       if (lastRejected) l.RejectedLines.push_back(raw);
       if (!lastRejected && last->LoadIndex >= 0)
-        l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines.append("\n").append(raw);
+      {
+        std::uint64_t& h = l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines;
+        h = ExtendFormHash(ExtendFormHash(h, "\n"), raw);
+      }
       if (!e.Failed && !lastRejected) {
         last->EndDate = scratch.EndDate;
         last->EndNumber = scratch.EndNumber;
@@ -107,7 +110,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     if (!e.Failed) {
       ++l.EventCount;
       r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
-      l.Loaded.push_back({raw, {}});
+      l.Loaded.push_back({FormHash(raw), 0});
       continue;
     }
     l.RejectedLines.push_back(raw);

@@ -2,6 +2,7 @@
 // events up to date, the activity test and the sort.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,13 +49,14 @@ struct EventList {
   // tell whether another program changed it since (and merge its changes).
   platform::FileIdentity LoadedIdentity;
   // For each record read from the file (by its LoadIndex), two forms of its lines
-  // (the record line and its continuation lines, joined by line feeds): as read,
-  // and as this run's update to today left them (Updated is empty when the two
-  // are the same). Kept after the record is removed from the list, so that a
-  // record the user deleted is not taken for one another program added.
+  // (the record line and its continuation lines, joined by line feeds), each kept
+  // as a 64-bit hash (FormHash) so that a large list stays small: as read, and as
+  // this run's update to today left them (the same value when the update changed
+  // nothing). Kept after the record is removed from the list, so that a record the
+  // user deleted is not taken for one another program added.
   struct LoadedForm {
-    std::string Lines;
-    std::string Updated;
+    std::uint64_t Lines = 0;
+    std::uint64_t Updated = 0;
   };
   std::vector<LoadedForm> Loaded;
 };

@@ -86,29 +86,38 @@ bool LoadGroup(const std::string& group, evlist::EventList& l) {
     r->Category = scratch.Category;
   }
   r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
-  l.Loaded.push_back({group, {}});
+  l.Loaded.push_back({FormHash(group), 0});
   return true;
 }
 
 void RememberUpdatedFormsFrom(std::size_t firstIndex) {
   evlist::EventList& l = evlist::List;
+  std::string form;  // one buffer for every record
   for (EventRecord* r = l.First; r; r = r->Next) {
     if (r->Deleted || r->LoadIndex < 0 || static_cast<std::size_t>(r->LoadIndex) < firstIndex) continue;
     evlist::EventList::LoadedForm& f = l.Loaded[static_cast<std::size_t>(r->LoadIndex)];
-    std::string form = RecordForm(*r);
-    if (form != f.Lines) f.Updated = std::move(form);
+    form.clear();
+    AppendRecordForm(form, *r);
+    f.Updated = FormHash(form);
   }
 }
 
 }  // namespace
 
-std::string RecordForm(const EventRecord& r) {
-  std::string form = rec::FormatRecordLine(r);
-  const std::string more = rec::FormatContinuationLine(r);
-  if (!more.empty()) form.append("\n").append(more);
+void AppendRecordForm(std::string& form, const EventRecord& r) {
+  rec::AppendRecordLine(form, r);
+  const std::size_t end = form.size();
+  form += '\n';
+  if (!rec::AppendContinuationLine(form, r)) form.resize(end);
   const evlist::EventList& l = evlist::List;
+  if (l.RejectedContinuations.empty()) return;
   if (const auto it = l.RejectedContinuations.find(&r); it != l.RejectedContinuations.end())
     for (const std::string& line : it->second) form.append("\n").append(line);
+}
+
+std::string RecordForm(const EventRecord& r) {
+  std::string form;
+  AppendRecordForm(form, r);
   return form;
 }
 
@@ -117,13 +126,17 @@ void RememberUpdatedForms() { RememberUpdatedFormsFrom(0); }
 void RememberSavedFile(const platform::FileIdentity& written) {
   evlist::EventList& l = evlist::List;
   std::vector<evlist::EventList::LoadedForm> forms;
+  std::string form;
   for (EventRecord* r = l.First; r; r = r->Next) {
     if (r->Deleted) {
       r->LoadIndex = -1;
       continue;
     }
     r->LoadIndex = static_cast<std::int32_t>(forms.size());
-    forms.push_back({RecordForm(*r), {}});
+    form.clear();
+    AppendRecordForm(form, *r);
+    const std::uint64_t h = FormHash(form);
+    forms.push_back({h, h});
   }
   l.Loaded = std::move(forms);
   l.LoadedIdentity = written;
@@ -142,13 +155,15 @@ MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHi
   m.Changed = true;
 
   // The file's line groups, counted: each form of a record of this run claims one.
-  std::unordered_map<std::string_view, int> unclaimed;
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(groups.Records.size());
+  for (const std::string& g : groups.Records) hashes.push_back(FormHash(g));
+  std::unordered_map<std::uint64_t, int> unclaimed;
   unclaimed.reserve(groups.Records.size());
-  for (const std::string& g : groups.Records) ++unclaimed[g];
+  for (const std::uint64_t h : hashes) ++unclaimed[h];
   const std::size_t loadedCount = l.Loaded.size();
   std::vector<bool> present(loadedCount, false);
-  const auto claim = [&](const std::string& form) {
-    if (form.empty()) return false;
+  const auto claim = [&](std::uint64_t form) {
     const auto it = unclaimed.find(form);
     if (it == unclaimed.end() || it->second == 0) return false;
     --it->second;
@@ -158,7 +173,7 @@ MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHi
   // updated form is another record's form as read does not take its place.
   for (std::size_t i = 0; i < loadedCount; ++i) present[i] = claim(l.Loaded[i].Lines);
   for (std::size_t i = 0; i < loadedCount; ++i)
-    if (!present[i]) present[i] = claim(l.Loaded[i].Updated);
+    if (!present[i] && l.Loaded[i].Updated != l.Loaded[i].Lines) present[i] = claim(l.Loaded[i].Updated);
 
   // Records of this run whose event the other program removed or changed.
   for (EventRecord* r = l.First; r;) {
@@ -179,8 +194,9 @@ MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHi
   l.ListChanged = false;
   EventRecord* const lastBefore = l.Last;
   std::vector<std::string> rejected;
-  for (const std::string& g : groups.Records) {
-    auto it = unclaimed.find(g);
+  for (std::size_t i = 0; i < groups.Records.size(); ++i) {
+    const std::string& g = groups.Records[i];
+    auto it = unclaimed.find(hashes[i]);
     if (it->second == 0) continue;
     --it->second;
     if (LoadGroup(g, l))

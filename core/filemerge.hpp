@@ -4,7 +4,9 @@
 // lost.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/event.hpp"
 #include "core/listui.hpp"
@@ -24,9 +26,22 @@ struct MergeResult {
   int Merged() const { return Added + Removed; }
 };
 
+// The hash by which line groups are compared (64-bit FNV-1a). ExtendFormHash
+// continues a hash with more bytes: FormHash(a + b) == ExtendFormHash(FormHash(a), b).
+inline constexpr std::uint64_t EmptyFormHash = 14695981039346656037ull;
+inline std::uint64_t ExtendFormHash(std::uint64_t h, std::string_view bytes) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+inline std::uint64_t FormHash(std::string_view bytes) { return ExtendFormHash(EmptyFormHash, bytes); }
+
 // The lines of a record as the save writes them (record line, continuation line,
 // continuation lines that did not load), joined by line feeds.
 std::string RecordForm(const EventRecord& r);
+void AppendRecordForm(std::string& form, const EventRecord& r);
 
 // After the load and the update to today: remembers, for each record read from
 // the file, its lines as this run will write them when they differ from the lines

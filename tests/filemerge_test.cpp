@@ -154,9 +154,10 @@ TEST_F(FileMergeTest, IdenticalRecordsCountOneByOne) {
 }
 
 // A file that is as it was loaded is simply written; one that was touched only
-// (same lines) merges nothing and says nothing.
+// (same lines, continuation lines and lines that did not load included) merges
+// nothing and says nothing.
 TEST_F(FileMergeTest, UnchangedOrOnlyTouchedFileMergesNothing) {
-  Open("06/20/1992 O 0 Alpha\r\n");
+  Open("06/20/1992 O 0 Alpha\r\n.Cat:B\r\n.Bad:x\r\n06/21/1992 M  0 Beta\r\n");
   platform::File file;
   ASSERT_EQ(platform::OpenFile(Name(), file), platform::FileStatus::Ok);
   EXPECT_FALSE(MergeIfChanged(file, ui, &useHistory).Changed);
@@ -167,7 +168,7 @@ TEST_F(FileMergeTest, UnchangedOrOnlyTouchedFileMergesNothing) {
   EXPECT_TRUE(m.Changed);
   EXPECT_EQ(m.Merged(), 0);
   EXPECT_TRUE(ui.Messages.empty() || ui.Messages.back().empty());
-  EXPECT_EQ(List.EventCount, 1);
+  EXPECT_EQ(List.EventCount, 2);
 }
 
 // Back from the shell: the list shows what was done there; the user's own
