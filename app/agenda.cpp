@@ -170,7 +170,7 @@ std::string AgendaText(const std::vector<const ev::EventRecord*>& events, cal::D
     out += Utf8(RightTrimmed(ev::FormatEventLine(*e, today)));
     out += '\n';
     if (!memos) continue;
-    for (const std::string* m : {&e->Memo1, &e->Memo2, &e->Memo3})
+    for (const text::CompactText* m : {&e->Memo1, &e->Memo2, &e->Memo3})
       if (!text::Trim(*m).empty()) out += indent + Utf8(RightTrimmed(*m)) + '\n';
   }
   return out;
@@ -182,7 +182,7 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
     const bool missed = ev::IsOverdueSticky(*e, today);
     const cal::CalendarDate& shown = e->Sticky && !e->StickyAcknowledged ? e->StickyDate : e->DueDate;
     nlohmann::json memos = nlohmann::json::array();
-    for (const std::string* m : {&e->Memo1, &e->Memo2, &e->Memo3})
+    for (const text::CompactText* m : {&e->Memo1, &e->Memo2, &e->Memo3})
       if (!text::Trim(*m).empty()) memos.push_back(Utf8(RightTrimmed(*m)));
     const int position = cat::CategoryPosition(e->Category);
     nlohmann::json o = {

@@ -205,7 +205,7 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
     icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
 
     std::string memos;
-    for (const std::string* m : {&e.Memo1, &e.Memo2, &e.Memo3}) {
+    for (const text::CompactText* m : {&e.Memo1, &e.Memo2, &e.Memo3}) {
       if (text::Trim(*m).empty()) continue;
       if (!memos.empty()) memos += '\n';
       memos += Utf8(*m);
