@@ -192,6 +192,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory) {
   };
   l.AnyActive = false;
   hist::BeginHistoryBatch();
+  const bool progress = ui.ShowsProgress();
   int n = 0;
   EventRecord* r = l.First;
   while (r) {
@@ -209,7 +210,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory) {
       r->DueDate = cal::DateOfDayNumber(today);
       r->DueNumber = today;
       l.ListChanged = true;
-      ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) ui.ShowMessage(UpdatingText(n, *r));
     }
     bool moved = false;
     while (r->DueNumber < today && !r->Deleted) {
@@ -218,7 +219,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory) {
       if (rec::AdvanceOccurrence(*r, history, false).Removed) --l.EventCount;
       moved = true;
       l.ListChanged = true;
-      ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) ui.ShowMessage(UpdatingText(n, *r));
       // A rule that cannot move the date (a count below 1) must not loop forever.
       if (!r->Deleted && r->DueNumber <= before) break;
     }
