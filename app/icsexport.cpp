@@ -329,7 +329,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
     }
     out += Serialized(event);
   }
-  return out + end;
+  out += end;
+  return out;
 }
 
 int RunExport(const OutputRequest& request) {
