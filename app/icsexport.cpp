@@ -134,6 +134,78 @@ cal::DayNumber ExplicitDatesEnd(cal::DayNumber today) {
   return cal::DayNumberOf(t.Month, std::min<int>(t.Day, cal::DaysInMonth(t.Month, year)), year);
 }
 
+SettledRecurrence SettledRecurrenceOf(const ev::EventRecord& e, const std::vector<cal::CalendarDate>& dates,
+                                      cal::DayNumber today) {
+  SettledRecurrence s;
+  if (dates.size() < 3 || e.EveryN < 1) return s;
+  const cal::CalendarDate first = dates.front();
+  const cal::DayNumber start = cal::DayNumberOf(first);
+  const cal::DayNumber stop = cal::DayNumberOf(dates.back());
+  const auto interval = [](int n) { return n > 1 ? ";INTERVAL=" + std::to_string(n) : std::string(); };
+  std::string rule;
+  std::vector<cal::DayNumber> ruleDates;  // what the rule gives from the first date to the last listed
+  if (e.Frequency == ev::Daily) {
+    // A missed daily date jumps to today at the first of the days of its step and
+    // goes on by days from there: when that lands on the steps from the first date,
+    // the days skipped are the exceptions.
+    if (start >= today || cal::DaysBetween(start, today) % e.EveryN != 1 % e.EveryN) return s;
+    rule = "FREQ=DAILY" + interval(e.EveryN);
+    for (int year = first.Year, month = first.Month, day = first.Day;;) {
+      const cal::DayNumber d = cal::DayNumberOf(month, day, year);
+      if (d > stop) break;
+      ruleDates.push_back(d);
+      for (day += e.EveryN; day > cal::DaysInMonth(month, year);) {
+        day -= cal::DaysInMonth(month, year);
+        if (++month > 12) {
+          month = 1;
+          ++year;
+        }
+      }
+    }
+  } else if (const int step = StepMonths(e); step > 0) {
+    // A day clamped at a month end settles on the day of the last date listed
+    // once every month the steps pass through has it: from there the rule's day
+    // of the month is the program's, for ever.
+    const int months = step * e.EveryN;
+    const int day = dates.back().Day;
+    if (!EveryMonthHasDay(dates.back().Month, day, months)) return s;
+    rule = "FREQ=MONTHLY" + interval(months) + ";BYMONTHDAY=" + std::to_string(day);
+    for (int k = 0;; k += months) {
+      const int index = first.Month - 1 + k;
+      const int year = first.Year + index / 12, month = index % 12 + 1;
+      if (day > cal::DaysInMonth(month, year)) continue;
+      const cal::DayNumber d = cal::DayNumberOf(month, day, year);
+      if (d > stop) break;
+      if (d >= start) ruleDates.push_back(d);
+    }
+  } else {
+    return s;
+  }
+  // The listed dates against the rule's, both in order: those only listed are
+  // added, those only the rule gives are excluded.
+  std::vector<cal::DayNumber> listed;
+  listed.reserve(dates.size());
+  for (const cal::CalendarDate& d : dates) listed.push_back(cal::DayNumberOf(d));
+  // The rule must end as the list ends, or it says nothing for the years after.
+  if (ruleDates.empty() || ruleDates.back() != listed.back()) return s;
+  std::size_t i = 1, j = 0;
+  while (j < ruleDates.size() && ruleDates[j] <= start) ++j;
+  while (i < listed.size() || j < ruleDates.size()) {
+    if (j == ruleDates.size() || (i < listed.size() && listed[i] < ruleDates[j])) {
+      s.Added.push_back(cal::DateOfDayNumber(listed[i++]));
+    } else if (i == listed.size() || ruleDates[j] < listed[i]) {
+      s.Excluded.push_back(cal::DateOfDayNumber(ruleDates[j++]));
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+  // Worth it only when it takes fewer lines than the list.
+  if (s.Added.size() + s.Excluded.size() + 1 >= dates.size() - 1) return {};
+  s.Rule = rule;
+  return s;
+}
+
 std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events) {
   std::vector<std::string> uids;
   std::map<std::uint64_t, int> seen;
@@ -223,11 +295,22 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
     } else if (rec.Repeats) {
       const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, horizon);
-      for (std::size_t k = 1; k < dates.size(); ++k) {
+      const SettledRecurrence settled = SettledRecurrenceOf(e, dates, today);
+      const auto addDate = [event](const cal::CalendarDate& d) {
         icaldatetimeperiodtype rdate{};
-        rdate.time = IcalDate(dates[k]);
+        rdate.time = IcalDate(d);
         rdate.period = icalperiodtype_null_period();
         icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
+      };
+      if (settled.Rule.empty()) {
+        for (std::size_t k = 1; k < dates.size(); ++k) addDate(dates[k]);
+      } else {
+        std::string rule = settled.Rule;
+        if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
+        icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
+        for (const cal::CalendarDate& d : settled.Added) addDate(d);
+        for (const cal::CalendarDate& d : settled.Excluded)
+          icalcomponent_add_property(event, icalproperty_new_exdate(IcalDate(d)));
       }
     }
 
@@ -246,7 +329,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
     }
     out += Serialized(event);
   }
-  return out + end;
+  out += end;
+  return out;
 }
 
 int RunExport(const OutputRequest& request) {

@@ -29,6 +29,21 @@ cal::CalendarDate FirstDate(const ev::EventRecord& e);
 // `last` and never past the end date.
 std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last);
 
+// A rule with no exact RRULE of its own that still settles into one: a day
+// clamped at a month end that stays on its day from some date on, a missed daily
+// date that jumps to today on the rule's steps. Rule (without UNTIL) from the
+// first date, plus the dates it lacks (RDATE) and those it gives that the program
+// skips (EXDATE), together exactly `dates` (OccurrenceDates to the explicit-date
+// horizon) and the program's dates after them. Rule is empty when there is no
+// such rule or it would take no fewer lines than the list of dates.
+struct SettledRecurrence {
+  std::string Rule;
+  std::vector<cal::CalendarDate> Added;
+  std::vector<cal::CalendarDate> Excluded;
+};
+SettledRecurrence SettledRecurrenceOf(const ev::EventRecord& e, const std::vector<cal::CalendarDate>& dates,
+                                      cal::DayNumber today);
+
 // The last day explicit dates are listed for: today ExplicitDateYears years on.
 cal::DayNumber ExplicitDatesEnd(cal::DayNumber today);
 

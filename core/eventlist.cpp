@@ -194,6 +194,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   };
   if (!from) l.AnyActive = false;
   hist::BeginHistoryBatch();
+  const bool progress = ui.ShowsProgress();
   int n = 0;
   EventRecord* r = from ? from : l.First;
   while (r) {
@@ -211,7 +212,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       r->DueDate = cal::DateOfDayNumber(today);
       r->DueNumber = today;
       l.ListChanged = true;
-      ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) ui.ShowMessage(UpdatingText(n, *r));
     }
     bool moved = false;
     while (r->DueNumber < today && !r->Deleted) {
@@ -220,7 +221,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       if (rec::AdvanceOccurrence(*r, history, false).Removed) --l.EventCount;
       moved = true;
       l.ListChanged = true;
-      ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) ui.ShowMessage(UpdatingText(n, *r));
       // A rule that cannot move the date (a count below 1) must not loop forever.
       if (!r->Deleted && r->DueNumber <= before) break;
     }

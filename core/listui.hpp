@@ -15,6 +15,8 @@ class ListUI {
 
   // A progress or status text for the message line (an empty text clears it).
   virtual void ShowMessage(const std::string& text) = 0;
+  // False when progress texts go nowhere: long loops then skip building them.
+  virtual bool ShowsProgress() const { return true; }
 
   // A line of the event file failed to load. shownLine is the line as the dialog
   // shows it (a continuation line without its leading "."), column is 1-based in
@@ -49,6 +51,7 @@ class ListUI {
 class SilentListUI : public ListUI {
  public:
   void ShowMessage(const std::string&) override {}
+  bool ShowsProgress() const override { return false; }
   bool AskIgnoreDataError(int, const std::string&, int, int) override { return true; }
   bool AskTruncate(int) override { return false; }
   bool ConfirmRemoval(const std::string&, const ev::EventRecord&) override { return false; }

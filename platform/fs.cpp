@@ -3,9 +3,12 @@
 #include "platform/fs.hpp"
 
 #include <algorithm>
+#include <map>
+#include <vector>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -29,18 +32,53 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// The names of a directory as last read, kept while the directory is as it was
+// then: the same directory and modification time. Only a time well in the past is
+// trusted, so that a change within the same clock tick as the one read cannot hide.
+struct Listing {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Modified{};
+  std::vector<std::string> Names;
+};
+
+bool SameListing(const Listing& l, const struct stat& st) {
+  return l.Device == st.st_dev && l.Inode == st.st_ino && l.Modified.tv_sec == st.st_mtim.tv_sec &&
+         l.Modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The names in dir (a search path is looked through for every file the program
+// locates: each directory is read once while it does not change).
+const std::vector<std::string>* NamesIn(const std::string& dir, std::vector<std::string>& scratch) {
+  static std::map<std::string, Listing> listings;
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) return nullptr;
+  if (const auto it = listings.find(dir); it != listings.end() && SameListing(it->second, st))
+    return &it->second.Names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return nullptr;
+  scratch.clear();
+  while (dirent* e = readdir(d)) scratch.emplace_back(e->d_name);
+  closedir(d);
+  if (st.st_mtim.tv_sec + 2 >= std::time(nullptr)) return &scratch;
+  Listing& l = listings[dir];
+  l.Device = st.st_dev;
+  l.Inode = st.st_ino;
+  l.Modified = st.st_mtim;
+  l.Names.swap(scratch);
+  return &l.Names;
+}
+
 // The on-disk spelling of name inside dir, or nullopt when no entry matches.
 std::optional<std::string> SpellingIn(const std::string& dir, const std::string& name) {
   const std::string full = (dir == "/" ? "/" : dir + "/") + name;
   if (Exists(full)) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return std::nullopt;
+  std::vector<std::string> scratch;
+  const std::vector<std::string>* names = NamesIn(dir, scratch);
+  if (!names) return std::nullopt;
   std::optional<std::string> best;
-  while (dirent* e = readdir(d)) {
-    const std::string n = e->d_name;
+  for (const std::string& n : *names)
     if (SameIgnoringCase(n, name) && (!best || n < *best)) best = n;
-  }
-  closedir(d);
   return best;
 }
 

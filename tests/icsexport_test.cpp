@@ -64,7 +64,8 @@ DateSet EngineDates(const ev::EventRecord& e, cal::DayNumber last) {
 cal::DayNumber DayOf(const icaltimetype& t) { return cal::DayNumberOf(t.month, t.day, t.year); }
 
 // What libical makes of each VEVENT of the calendar, by its SUMMARY: DTSTART, the
-// RRULE expanded by its own iterator, and the RDATEs, up to the last day.
+// RRULE expanded by its own iterator, and the RDATEs, up to the last day, less the
+// EXDATEs.
 std::map<std::string, DateSet> LibicalDates(const std::string& calendar, cal::DayNumber last) {
   std::map<std::string, DateSet> out;
   icalcomponent* root = icalparser_parse_string(calendar.c_str());
@@ -89,6 +90,9 @@ std::map<std::string, DateSet> LibicalDates(const std::string& calendar, cal::Da
       const icaltimetype t = icalproperty_get_rdate(p).time;
       if (DayOf(t) <= last) dates.insert(DayOf(t));
     }
+    for (icalproperty* p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY))
+      dates.erase(DayOf(icalproperty_get_exdate(p)));
     out[icalcomponent_get_summary(ev)] = std::move(dates);
   }
   icalcomponent_free(root);
@@ -182,6 +186,63 @@ TEST_F(IcsExport, RecurrenceRules) {
   const ev::EventRecord* missed = Record("03/01/2024 D+ 0 x");
   EXPECT_EQ(RecurrenceOf(*missed, cal::Today()).Rule, "");
   EXPECT_EQ(OccurrenceDates(*missed, cal::DayNumberOf(3, 17, 2024)).size(), 4u);  // 1st, 15th, 16th, 17th
+}
+
+// Dates no RRULE states alone that settle into one: a day clamped at a month end
+// (31st, 30th, 29th of February, every n months, end dates) and a missed daily date
+// that jumps to today on the rule's steps. The rule with its added and excluded
+// dates, expanded by libical, gives the engine's dates; the rest stay lists.
+TEST_F(IcsExport, SettledRulesWithAddedAndExcludedDates) {
+  struct Case {
+    const char* line;
+    const char* to;    // end date, or ""
+    const char* rule;  // "": the list of dates stays
+  };
+  const Case cases[] = {
+      {"01/31/2025 M 0 a", "", "FREQ=MONTHLY;BYMONTHDAY=28"},
+      {"03/31/2024 M 0 b", "", "FREQ=MONTHLY;BYMONTHDAY=28"},
+      {"05/31/2024 M 0 c", "09/30/2026", "FREQ=MONTHLY;BYMONTHDAY=28"},
+      {"03/30/2024 2M 0 d", "", "FREQ=MONTHLY;INTERVAL=2;BYMONTHDAY=28"},
+      {"12/31/2024 3M 0 e", "", "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=28"},  // clamped passing February
+      {"11/30/2024 Q 0 f", "", "FREQ=MONTHLY;INTERVAL=3;BYMONTHDAY=28"},
+      {"08/31/2024 SA 0 g", "", "FREQ=MONTHLY;INTERVAL=6;BYMONTHDAY=28"},
+      {"03/31/2025 2SA 0 h", "", "FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=30"},
+      {"02/29/2024 Y 0 i", "", "FREQ=MONTHLY;INTERVAL=12;BYMONTHDAY=28"},
+      {"02/29/2028 Y 0 j", "", ""},  // too few dates before the horizon
+      {"01/31/2024 M 0 k", "04/30/2024", ""},
+      {"03/01/2024 D+ 0 l", "", "FREQ=DAILY"},
+      {"03/02/2024 2D+ 0 m", "", "FREQ=DAILY;INTERVAL=2"},  // the 16th, then the 18th ...
+      {"03/02/2024 2D+ 0 n", "12/31/2025", "FREQ=DAILY;INTERVAL=2"},
+      {"03/01/2024 2D+ 0 o", "", ""},  // the 16th is off the steps from the missed date
+      {"03/02/2024 3D+ 0 p", "", "FREQ=DAILY;INTERVAL=3"},  // the 17th, then the 20th ...
+      {"03/01/2024 3D+ 0 q", "", ""},
+  };
+  const cal::DayNumber last = ExplicitDatesEnd(cal::Today());
+  std::vector<const ev::EventRecord*> events;
+  for (const Case& c : cases) {
+    const ev::EventRecord* e = Record(c.line, *c.to ? std::string(".To:") + c.to : "");
+    ASSERT_NE(e, nullptr) << c.line;
+    ASSERT_EQ(RecurrenceOf(*e, cal::Today()).Rule, "") << c.line;
+    const SettledRecurrence s = SettledRecurrenceOf(*e, OccurrenceDates(*e, last), cal::Today());
+    EXPECT_EQ(s.Rule, c.rule) << c.line;
+    events.push_back(e);
+  }
+  const std::map<std::string, DateSet> got = LibicalDates(ExportCalendar(events, cal::Today()), last);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::string summary = std::string(cases[i].line).substr(std::string(cases[i].line).size() - 1);
+    ASSERT_TRUE(got.count(summary)) << cases[i].line;
+    const DateSet want = EngineDates(*events[i], last);
+    EXPECT_EQ(got.at(summary), want) << cases[i].line << "\n libical: " << Describe(got.at(summary))
+                                     << "\n engine:  " << Describe(want);
+  }
+  // Beyond the horizon the rule goes on as the engine does.
+  const cal::DayNumber later = cal::DayNumberOf(12, 31, 2035);
+  for (const std::size_t i : {1u, 7u, 11u, 12u}) {
+    const std::string summary = std::string(cases[i].line).substr(std::string(cases[i].line).size() - 1);
+    EXPECT_EQ(LibicalDates(ExportCalendar({events[i]}, cal::Today()), later).at(summary),
+              EngineDates(*events[i], later))
+        << cases[i].line;
+  }
 }
 
 std::string Property(icalcomponent* c, icalproperty_kind kind) {
