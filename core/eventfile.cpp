@@ -50,11 +50,18 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   bool aborted = false;
   platform::LineReader reader(file);
   std::string raw;
-  const std::string loading = " Loading lorveter file: " + fileName + " - ";
+  // One buffer for the progress text, built only where it is shown.
+  const bool progress = ui.ShowsProgress();
+  std::string loading = " Loading lorveter file: " + fileName + " - ";
+  const std::size_t loadingPrefix = loading.size();
   while (reader.Next(raw)) {
     if (raw.empty()) continue;
     ++lineNumber;
-    ui.ShowMessage(loading + std::to_string(lineNumber));
+    if (progress) {
+      loading.resize(loadingPrefix);
+      loading += std::to_string(lineNumber);
+      ui.ShowMessage(loading);
+    }
     const std::string_view line = std::string_view(raw).substr(0, MaxLineLength);
     const std::string first = text::GetWord(line, 1);
 
