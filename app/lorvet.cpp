@@ -95,14 +95,16 @@ void RunEventFile() {
   evfile::LoadEventFile(Settings.EventFileName, ui);
   evlist::BringUpToDate(ui, Settings.UseHistory);
   evlist::SortEvents(ui);
-  // Each event's lines as this run will write them, to recognise them in the file
-  // when another program has written it meanwhile.
-  evfile::RememberUpdatedForms();
   // What the update and the sort changed counts as automatic, not as the user's.
   mainscreen::AutoUpdated = evlist::List.ListChanged;
   evlist::List.ListChanged = false;
   gListShown = true;
   mainscreen::EnterMainScreen();
+  // The first screen goes out first. Then, before any command can change an event,
+  // each event's lines as this run will write them are noted, to recognise them in
+  // the file when another program has written it meanwhile.
+  if (!mainscreen::ExitRequested) tui::FlushScreen();
+  evfile::RememberUpdatedForms();
   if (!mainscreen::ExitRequested) mainscreen::MainCommandLoop();
   gListShown = false;
 }
