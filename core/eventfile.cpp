@@ -132,6 +132,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     ui.ReportEventFileError(fileName, FileStatus::IoError);
     return;
   }
+  l.Loaded.shrink_to_fit();  // a large list keeps no spare half
   if (!aborted)
     ui.ShowMessage(" Lorveter file " + fileName + " loaded: " + std::to_string(recordLines) + " events.");
 }
