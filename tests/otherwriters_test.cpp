@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ptyhelpers.hpp"
 #include "tests/testutil.hpp"
 #include "tests/vtscreen.hpp"
 
@@ -25,18 +26,6 @@ namespace lv::testing {
 namespace {
 
 constexpr int TimeoutMs = 20000;
-
-std::string DateIn(int days) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  tm.tm_mday += days;
-  tm.tm_hour = 12;
-  std::mktime(&tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%m/%d/%Y", &tm);
-  return buf;
-}
 
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -75,21 +64,7 @@ class Terminal {
   bool Started() const { return pid_ > 0 && master_ >= 0; }
 
   bool WaitUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-      if (condition()) return true;
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 50) > 0) {
-        char buf[4096];
-        const ssize_t n = read(master_, buf, sizeof buf);
-        if (n > 0) {
-          screen_.Feed(std::string_view(buf, static_cast<std::size_t>(n)));
-          continue;
-        }
-        if (n == 0 || (errno != EAGAIN && errno != EINTR)) return condition();
-      }
-    }
-    return condition();
+    return ReadUntil(master_, screen_, condition, TimeoutMs);
   }
   bool WaitFor(const std::string& text) {
     return WaitUntil([&] { return screen_.Shows(text); });
