@@ -26,6 +26,19 @@ rec::DataError TooLong(std::size_t column) { return rec::DataError{true, static_
 
 }  // namespace
 
+rec::DataError ApplyContinuationLine(std::string_view raw, EventRecord& r, bool apply) {
+  EventRecord scratch = r;
+  const rec::DataError e = raw.size() > MaxLineLength
+                               ? TooLong(MaxLineLength)
+                               : rec::ParseContinuationLine(raw.substr(0, MaxLineLength), scratch);
+  if (!e.Failed && apply) {
+    r.EndDate = scratch.EndDate;
+    r.EndNumber = scratch.EndNumber;
+    r.Category = scratch.Category;
+  }
+  return e;
+}
+
 void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   evlist::EventList& l = evlist::List;
   platform::File file;
@@ -74,19 +87,11 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       // It is read into a copy and applied only when every word is right, so a
       // rejected line changes nothing. After a rejected record line it changes
       // nothing either, and it goes back into the file with that line.
-      EventRecord scratch = *last;
-      rec::DataError e =
-          raw.size() > MaxLineLength ? TooLong(MaxLineLength) : rec::ParseContinuationLine(line, scratch);
+      const rec::DataError e = ApplyContinuationLine(raw, *last, !lastRejected);
       if (lastRejected) l.RejectedLines.push_back(raw);
-      if (!lastRejected && last->LoadIndex >= 0)
-      {
+      if (!lastRejected && last->LoadIndex >= 0) {
         std::uint64_t& h = l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines;
         h = ExtendFormHash(ExtendFormHash(h, "\n"), raw);
-      }
-      if (!e.Failed && !lastRejected) {
-        last->EndDate = scratch.EndDate;
-        last->EndNumber = scratch.EndNumber;
-        last->Category = scratch.Category;
       }
       if (e.Failed) {
         if (!ui.AskIgnoreDataError(lineNumber, std::string(line.substr(1)), e.Column, e.Carets)) {

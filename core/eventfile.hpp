@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/filemerge.hpp"
 #include "core/listui.hpp"
+#include "core/recordline.hpp"
 #include "platform/file.hpp"
 
 namespace lv::evfile {
@@ -13,6 +15,11 @@ namespace lv::evfile {
 // The longest line the loader accepts; a longer one is a data error at the
 // column after it, kept and written back unchanged.
 inline constexpr std::size_t MaxLineLength = 255;
+
+// Reads a continuation line into a copy of the record and, when every word is
+// right and apply is set, takes its end date and category; the line's error
+// otherwise (a line over MaxLineLength is one), and the record is left as it was.
+rec::DataError ApplyContinuationLine(std::string_view raw, EventRecord& r, bool apply = true);
 
 // Reads the file into the event list, which the caller has reset. A missing file
 // leaves a new, empty list. A file that exists but cannot be read is reported

@@ -74,16 +74,7 @@ bool LoadGroup(const std::string& group, evlist::EventList& l) {
   ++l.EventCount;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     // As at load: applied only when every word is right, else kept as it stands.
-    EventRecord scratch = *r;
-    const bool failed =
-        lines[i].size() > MaxLineLength || rec::ParseContinuationLine(lines[i], scratch).Failed;
-    if (failed) {
-      l.RejectedContinuations[r].emplace_back(lines[i]);
-      continue;
-    }
-    r->EndDate = scratch.EndDate;
-    r->EndNumber = scratch.EndNumber;
-    r->Category = scratch.Category;
+    if (ApplyContinuationLine(lines[i], *r).Failed) l.RejectedContinuations[r].emplace_back(lines[i]);
   }
   r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
   l.Loaded.push_back({FormHash(group), 0});
