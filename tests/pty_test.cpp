@@ -155,6 +155,33 @@ TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
 // cmake --install into a fresh prefix: the programs, the help file and the
 // manual pages land in their places, and the installed lorvet, started in a
 // directory without a help file, finds its own in ../share/lorvet.
+// The event form, the options dialog and file selection open on the real
+// terminal and close with Alt-X (the close box's key), leaving the main screen.
+TEST_F(LorvetOnTerminal, TheFormDialogsOpenAndCloseOnTheTerminal) {
+  WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Dentist at four\r\n");
+  Start();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  const struct {
+    const char* keys;
+    const char* title;
+  } dialogs[] = {
+      {"\x1b[15~", "Add New Event"},  // F5
+      {"\x1b[17~", "Update Event"},   // F6
+      {"\x1bo", "Option Settings"},   // Alt-O
+      {"\x1b" "f", "New File"},       // Alt-F
+  };
+  for (const auto& d : dialogs) {
+    Send(d.keys);
+    ASSERT_TRUE(WaitFor(d.title)) << d.title << "\n" << screen_.Dump();
+    Send("\x1bx");  // Alt-X
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows(d.title); })) << d.title << "\n" << screen_.Dump();
+    ASSERT_TRUE(WaitFor("F3:Exit&Save")) << screen_.Dump();
+  }
+  Send("\x1bOS");  // F4: leave without saving
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_NE(ReadFile(dir_ / "LORVETER.DAT").find("Dentist at four"), std::string::npos);
+}
+
 TEST_F(LorvetOnTerminal, AnInstalledLorvetFindsItsHelpFile) {
   namespace fs = std::filesystem;
   fs::remove(dir_ / "LORVETER.HLP");
