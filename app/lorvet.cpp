@@ -20,6 +20,7 @@
 #include "core/paths.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
+#include "platform/process.hpp"
 #include "platform/terminal.hpp"
 #include "screens/categories.hpp"
 #include "screens/listdialogs.hpp"
@@ -105,6 +106,7 @@ void RunEventFile() {
   // the file when another program has written it meanwhile.
   if (!mainscreen::ExitRequested) tui::FlushScreen();
   evfile::RememberUpdatedForms();
+  platform::ReturnFreeMemory();
   if (!mainscreen::ExitRequested) mainscreen::MainCommandLoop();
   gListShown = false;
 }

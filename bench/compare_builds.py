@@ -8,7 +8,7 @@ file of 30,000 events (gen_events.py), so that a busy machine slows both alike:
   first    the first full screen of the file as generated, with its backlog of
            passed occurrences written to the history (F4 ends);
   F3       the same first run ended with F3 under /NH: the save and the exit;
-  RSS      lorvet's resident size at the first screen (steady).
+  RSS      lorvet's resident size 0.3 s after the first screen (steady).
 
 Prints the medians and the ratio B / A.
 Usage: bench/compare_builds.py OLD/lorvet NEW/lorvet [--rounds N] [--events N]"""
@@ -69,7 +69,7 @@ def main():
             for i in order:
                 tag = "AB"[i]
                 first, _, kb = rb.run_on_pty([builds[i]], dirs["steady" + tag], env["steady" + tag],
-                                             rb.FIRST_SCREEN_MARK, rb.F4)
+                                             rb.FIRST_SCREEN_MARK, rb.F4, settle=0.3)
                 res[f"steady{i}"].append(first)
                 res[f"cpu_steady{i}"].append(rb.run_on_pty.cpu)
                 res[f"rss{i}"].append(kb)

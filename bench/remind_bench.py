@@ -72,9 +72,10 @@ def resident_kb(pid):
     return 0
 
 
-def run_on_pty(argv, cwd, env, mark=None, key=None):
+def run_on_pty(argv, cwd, env, mark=None, key=None, settle=0.0):
     """Seconds until mark appeared (or the end when mark is None), the seconds to
-    the end, and the resident size in KiB when the mark appeared. The processor
+    the end, and the resident size in KiB when the mark appeared, or settle seconds
+    later (what the program keeps once the first screen is done). The processor
     time of the whole run is left in run_on_pty.cpu."""
     t0 = time.perf_counter()
     pid, fd = spawn(argv, cwd, env)
@@ -93,6 +94,8 @@ def run_on_pty(argv, cwd, env, mark=None, key=None):
         seen = (seen + data)[-4096:]
         if mark is not None and first is None and mark in seen:
             first = time.perf_counter() - t0
+            if settle:
+                time.sleep(settle)
             rss = resident_kb(pid)
             os.write(fd, key)
     _, _, usage = os.wait4(pid, 0)

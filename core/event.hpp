@@ -58,8 +58,8 @@ struct EventRecord {
   std::uint8_t FloatWeekday = 0;
   std::uint8_t FloatMonth = 0;
   std::uint8_t FloatPeriod = 0;
-  std::string Text;
-  text::CompactText Memo1, Memo2, Memo3;  // empty ones cost a pointer each
+  text::CompactText Text;  // the event text; one pointer in the record
+  text::CompactText Memo1, Memo2, Memo3;  // empty ones cost nothing beyond the pointer
   bool Sticky = false;
   bool StickyAcknowledged = false;
   bool Deleted = true;  // until filled successfully

@@ -3,6 +3,7 @@
 // interactive one.
 #include "platform/process.hpp"
 
+#include <malloc.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -196,6 +197,16 @@ int ExecErrorCode(int err) {
     default:
       return 5;
   }
+}
+
+}  // namespace lv::platform
+
+namespace lv::platform {
+
+void ReturnFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace lv::platform

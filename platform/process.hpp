@@ -52,3 +52,11 @@ int RunInteractive(const std::string& path, const std::vector<std::string>& env)
 int ExecErrorCode(int err);
 
 }  // namespace lv::platform
+
+namespace lv::platform {
+
+// Gives the pages of memory that are free again (the load's and the update's
+// working space) back to the system, so that a long run keeps only what it holds.
+void ReturnFreeMemory();
+
+}  // namespace lv::platform
