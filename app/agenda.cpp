@@ -144,18 +144,19 @@ bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
 
 std::vector<const ev::EventRecord*> AgendaEvents(const evlist::EventList& list, cal::DayNumber today,
                                                  char category, int days) {
-  std::vector<const ev::EventRecord*> out;
+  std::vector<evlist::OrderKey> keys;
   for (const ev::EventRecord* e = list.First; e; e = e->Next) {
     if (e->Deleted || !evlist::InCategory(category, e->Category)) continue;
     const bool listed = days < 0 ? evlist::ShownInActiveView(*e, today, list.AnyActive)
                                  : e->DueNumber >= today && cal::DaysBetween(today, e->DueNumber) <= days;
-    if (listed) out.push_back(e);
+    if (listed) keys.push_back(evlist::OrderKeyOf(*e));
   }
   // The main list's order: its sort is stable, so sorting only the events listed
   // puts them as the sorted list would.
-  std::stable_sort(out.begin(), out.end(), [](const ev::EventRecord* a, const ev::EventRecord* b) {
-    return !evlist::InOrder(*b, *a);
-  });
+  std::stable_sort(keys.begin(), keys.end(), evlist::Before);
+  std::vector<const ev::EventRecord*> out;
+  out.reserve(keys.size());
+  for (const evlist::OrderKey& k : keys) out.push_back(k.Record);
   return out;
 }
 
@@ -220,6 +221,7 @@ bool LoadForOutput(const std::string& optionText) {
   // Nothing of the run is written: no history (the list is updated in memory only).
   Settings.UseHistory = false;
   evlist::List.SuppressHistory = true;
+  evlist::List.ReadOnly = true;
 
   std::string& name = Settings.EventFileName;
   if (name.find_first_of("*?") != std::string::npos) {

@@ -33,9 +33,11 @@ int DaysInMonth(int month, int year) {
 }
 
 DayNumber DayNumberOf(int month, int day, int year) {
-  int n = day;
-  for (int m = 1; m < month && m <= 12; ++m) n += DayOfYearMonthLength(m, year);
-  return year * 1000 + n;
+  // Days of the year before each month (a month past 12 counts all twelve).
+  static constexpr int kDaysBefore[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+  const int m = month < 1 ? 1 : month > 13 ? 13 : month;
+  const int leapDay = (m > 2 && year % 4 == 0) ? 1 : 0;
+  return year * 1000 + day + kDaysBefore[m] + leapDay;
 }
 
 DayNumber DayNumberOf(const CalendarDate& d) { return DayNumberOf(d.Month, d.Day, d.Year); }

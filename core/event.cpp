@@ -25,9 +25,10 @@ bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
   while (i + 1 < text.size() && i < 10 && text[i] >= '0' && text[i] <= '9') n = n * 10 + (text[i++] - '0');
   if (i == 0) n = 1;
   const std::string_view code = text.substr(i, 10);
+  static constexpr std::string_view kCodes[11] = {"O", "D", "W", "B", "QW", "M", "BM", "Q", "SA", "Y", "BA"};
   int found = -1;
   for (int k = 0; k < 11 && found < 0; ++k)
-    if (code == FrequencyCodes[k]) found = k;
+    if (code == kCodes[k]) found = k;
   if (found < 0) return false;
   // A count below 1 would never move the event on; one beyond 999 overflows the
   // every-n counter or runs past the last year.

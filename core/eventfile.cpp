@@ -76,9 +76,9 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       ui.ShowMessage(loading);
     }
     const std::string_view line = std::string_view(raw).substr(0, MaxLineLength);
-    const std::string first = text::GetWord(line, 1);
+    const std::size_t firstWord = line.find_first_not_of(' ');
 
-    if (!first.empty() && first[0] == '.') {
+    if (firstWord != std::string_view::npos && line[firstWord] == '.') {
       if (!last) {
         // Before any record line it belongs to nothing; it is kept where it was.
         l.OrphanLines.push_back(raw);
@@ -89,7 +89,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       // nothing either, and it goes back into the file with that line.
       const rec::DataError e = ApplyContinuationLine(raw, *last, !lastRejected);
       if (lastRejected) l.RejectedLines.push_back(raw);
-      if (!lastRejected && last->LoadIndex >= 0) {
+      if (!lastRejected && last->LoadIndex >= 0 && !l.ReadOnly) {
         std::uint64_t& h = l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines;
         h = ExtendFormHash(ExtendFormHash(h, "\n"), raw);
       }
@@ -121,6 +121,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     lastRejected = e.Failed;
     if (!e.Failed) {
       ++l.EventCount;
+      if (l.ReadOnly) continue;
       r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
       l.Loaded.push_back({FormHash(raw), 0});
       continue;

@@ -1,49 +1,63 @@
 // The 80-character summary line of an event.
 #include "core/eventline.hpp"
 
+#include <cstdio>
+#include <cstring>
+
 #include "text/text.hpp"
 
 namespace lv::ev {
 
 namespace {
 
-// Cut or blank-filled to exactly width characters; blanks already there stay.
-std::string Fit(std::string s, std::size_t width) {
-  s.resize(width, ' ');
-  return s;
+// The days column (5 wide): days since a missed sticky event's date ("-"), else
+// days until the due date; 999 at most.
+char* PutDaysColumn(char* p, const EventRecord& e, DayNumber today) {
+  const bool overdue = IsOverdueSticky(e, today);
+  const std::int32_t n = overdue ? cal::DaysBetween(e.StickyNumber, today) : cal::DaysBetween(today, e.DueNumber);
+  if (n >= 1000) {
+    std::memcpy(p, overdue ? "999- " : "999+ ", 5);
+    return p + 5;
+  }
+  // The number's last three characters, right-aligned in three.
+  char digits[16];
+  const int len = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(n));
+  const int shown = len < 3 ? len : 3;
+  for (int i = shown; i < 3; ++i) *p++ = ' ';
+  std::memcpy(p, digits + len - shown, static_cast<std::size_t>(shown));
+  p += shown;
+  *p++ = overdue ? '-' : ' ';
+  *p++ = ' ';
+  return p;
 }
 
-std::string TypeColumn(const EventRecord& e) {
-  std::string t;
+// The type column (5 wide, cut or blank-filled): the count and frequency code, or
+// the floating rule's occurrence, weekday and month or period letter; "+" sticky.
+char* PutTypeColumn(char* p, const EventRecord& e) {
+  char t[24];
+  char* q = t;
   if (e.Frequency == FloatingFrequency) {
-    if (e.FloatOccurrence <= 5) t += FloatOccurrenceNames[e.FloatOccurrence][0];
-    if (e.FloatWeekday >= 1 && e.FloatWeekday <= 9) t += FloatWeekdayCodes[e.FloatWeekday];
+    if (e.FloatOccurrence <= 5) *q++ = FloatOccurrenceNames[e.FloatOccurrence][0];
+    if (e.FloatWeekday >= 1 && e.FloatWeekday <= 9) {
+      *q++ = FloatWeekdayCodes[e.FloatWeekday][0];
+      *q++ = FloatWeekdayCodes[e.FloatWeekday][1];
+    }
     if (e.FloatMonth >= 1 && e.FloatMonth <= 12)
-      t += cal::MonthNames[e.FloatMonth][0];
+      *q++ = cal::MonthNames[e.FloatMonth][0];
     else if (e.FloatPeriod == 2)
-      t += 'B';
+      *q++ = 'B';
     else if (e.FloatPeriod == 3)
-      t += 'Q';
+      *q++ = 'Q';
     else if (e.FloatPeriod == 6)
-      t += 'S';
+      *q++ = 'S';
   } else {
-    if (e.EveryN >= 2) t += text::IntToText(e.EveryN);
-    if (e.Frequency < 11) t += FrequencyCodes[e.Frequency];
+    if (e.EveryN >= 2) q += std::snprintf(q, 8, "%d", static_cast<int>(e.EveryN));
+    if (e.Frequency < 11)
+      for (const char* c = FrequencyCodes[e.Frequency]; *c; ++c) *q++ = *c;
   }
-  if (e.Sticky) t += '+';
-  return Fit(t, 5);
-}
-
-std::string DaysColumn(const EventRecord& e, DayNumber today) {
-  std::string d;
-  if (IsOverdueSticky(e, today)) {
-    const std::int32_t n = cal::DaysBetween(e.StickyNumber, today);
-    d = n < 1000 ? text::PadLeft(text::IntToText(n), 3) + "- " : "999- ";
-  } else {
-    const std::int32_t n = cal::DaysBetween(today, e.DueNumber);
-    d = n < 1000 ? text::PadLeft(text::IntToText(n), 3) + "  " : "999+ ";
-  }
-  return Fit(d, 5);
+  if (e.Sticky) *q++ = '+';
+  for (int i = 0; i < 5; ++i) *p++ = t + i < q ? t[i] : ' ';
+  return p;
 }
 
 }  // namespace
@@ -55,18 +69,24 @@ bool IsOverdueSticky(const EventRecord& e, DayNumber today) {
 std::string FormatEventLine(const EventRecord& e, DayNumber today) {
   const bool stickyShown = e.Sticky && !e.StickyAcknowledged;
   const cal::CalendarDate& d = stickyShown ? e.StickyDate : e.DueDate;
+  // Category, weekday, date, days and type, then the text, cut or filled to the width.
+  char buf[48];
+  char* p = buf;
+  *p++ = e.Category;
+  *p++ = ' ';
+  const char* weekday = cal::WeekdayNames[cal::WeekdayOf(d.Month, d.Day, d.Year)];
+  for (int i = 0; i < 2 && weekday[i]; ++i) *p++ = weekday[i];
+  *p++ = ' ';
+  p = cal::PutDateText(p, d);
+  *p++ = ' ';
+  p = PutDaysColumn(p, e, today);
+  p = PutTypeColumn(p, e);
   std::string line;
   line.reserve(EventLineWidth);
-  line += e.Category;
-  line += ' ';
-  line += std::string(cal::WeekdayName(d.Month, d.Day, d.Year)).substr(0, 2);
-  line += ' ';
-  line += cal::ZeroPad(d.Month, 2) + "/" + cal::ZeroPad(d.Day, 2) + "/" + cal::ZeroPad(d.Year, 4);
-  line += ' ';
-  line += DaysColumn(e, today);
-  line += TypeColumn(e);
-  line += e.Text;
-  return Fit(std::move(line), EventLineWidth);
+  line.append(buf, p);
+  line.append(e.Text.view());
+  line.resize(EventLineWidth, ' ');
+  return line;
 }
 
 }  // namespace lv::ev

@@ -252,40 +252,65 @@ bool InOrder(const EventRecord& a, const EventRecord& b) {
   return a.Frequency <= b.Frequency;
 }
 
+OrderKey OrderKeyOf(const EventRecord& r) {
+  OrderKey k;
+  k.Date = SortKey(r);
+  k.Frequency = r.Frequency;
+  const std::string_view text = std::string_view(r.Text).substr(0, sizeof k.Text);
+  k.TextLength = static_cast<std::uint8_t>(text.size());
+  text.copy(k.Text, text.size());
+  k.Record = &r;
+  return k;
+}
+
+bool Before(const OrderKey& a, const OrderKey& b) {
+  if (a.Date != b.Date) return a.Date < b.Date;
+  const int c = std::string_view(a.Text, a.TextLength).compare(std::string_view(b.Text, b.TextLength));
+  if (c != 0) return c < 0;
+  return a.Frequency < b.Frequency;
+}
+
 void SortEvents(ListUI& ui) {
   EventList& l = List;
   if (!l.First || l.EventCount == 0) return;
-  std::vector<EventRecord*> live, dead;
-  live.reserve(static_cast<std::size_t>(l.AllocatedCount));
-  for (EventRecord* r = l.First; r; r = r->Next) (r->Deleted ? dead : live).push_back(r);
+  std::vector<OrderKey> live;
+  std::vector<EventRecord*> dead;
+  live.reserve(static_cast<std::size_t>(l.EventCount));
+  for (EventRecord* r = l.First; r; r = r->Next) {
+    if (r->Deleted)
+      dead.push_back(r);
+    else
+      live.push_back(OrderKeyOf(*r));
+  }
 
   // Strictly before: B may not stand before A. Merging keeps equal records in
   // their order, so the result is the one InOrder's exchanges give.
-  const auto before = [](const EventRecord* a, const EventRecord* b) { return !InOrder(*b, *a); };
-  if (!std::is_sorted(live.begin(), live.end(), before)) {
+  if (!std::is_sorted(live.begin(), live.end(), Before)) {
     const std::size_t n = live.size();
     int passes = 0, total = 0;
     for (std::size_t w = 1; w < n; w *= 2) ++total;
-    std::vector<EventRecord*> merged(n);
+    std::vector<OrderKey> merged(n);
     for (std::size_t width = 1; width < n; width *= 2) {
       for (std::size_t lo = 0; lo < n; lo += 2 * width) {
         const std::size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
         std::merge(live.begin() + lo, live.begin() + mid, live.begin() + mid, live.begin() + hi,
-                   merged.begin() + lo, before);
+                   merged.begin() + lo, Before);
       }
       live.swap(merged);
       ++passes;
       ui.ShowMessage(" Sorting lorveter records - " + std::to_string(passes * 100 / total) + "% complete...");
     }
-    live.insert(live.end(), dead.begin(), dead.end());
     EventRecord* prev = nullptr;
-    for (EventRecord* r : live) {
+    const auto link = [&prev](EventRecord* r) {
       r->Prev = prev;
       if (prev) prev->Next = r;
       prev = r;
-    }
+    };
+    // The keys point at this list's own records, which the sort relinks.
+    for (const OrderKey& k : live) link(const_cast<EventRecord*>(k.Record));
+    for (EventRecord* r : dead) link(r);
     prev->Next = nullptr;
-    l.First = live.front();
+    l.First = const_cast<EventRecord*>(live.front().Record);
     l.Last = prev;
     l.ListChanged = true;
   }

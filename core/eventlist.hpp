@@ -31,6 +31,9 @@ struct EventList {
   bool ListChanged = false;  // the list differs from the file
   bool FirstUpdate = true;   // the next BringUpToDate reports that events were updated
   bool SuppressHistory = false;
+  // The list is loaded only to be read (the agenda, the export) and is never saved:
+  // the load notes nothing for a later merge with other writers.
+  bool ReadOnly = false;
 
   // The list does not hold the whole event file (it could not be read, loading
   // was cancelled, or the user refused to truncate): it must not replace it.
@@ -101,6 +104,19 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from = nullptr);
 // the first 10 characters of the text, then the frequency code. True when A may
 // stand before B.
 bool InOrder(const EventRecord& a, const EventRecord& b);
+
+// A record's place in that order, gathered once so that a sort compares keys
+// side by side instead of reaching into each record and its text.
+struct OrderKey {
+  cal::DayNumber Date = 0;
+  std::uint8_t Frequency = 0;
+  std::uint8_t TextLength = 0;  // of the text's first 10 characters
+  char Text[10] = {};
+  const EventRecord* Record = nullptr;
+};
+OrderKey OrderKeyOf(const EventRecord& r);
+// Strictly before in the sort order: InOrder(b, a) does not hold.
+bool Before(const OrderKey& a, const OrderKey& b);
 
 // Stable sort by InOrder in O(n log n). The records are relinked, not their
 // contents moved: a reference to a record still refers to the same event after

@@ -328,6 +328,7 @@ bool LineReader::Fill(bool compact) {
   if (eof_ || failed_) return false;
   if (compact && pos_ > 0) {
     buf_.erase(0, pos_);
+    clean_ = clean_ > pos_ ? clean_ - pos_ : 0;
     pos_ = 0;
   }
   const std::size_t old = buf_.size();
@@ -364,7 +365,14 @@ bool LineReader::Next(std::string& line) {
     base = buf_.data();
     const std::size_t stop = nl ? static_cast<std::size_t>(nl - base) : buf_.size();
     // A byte 26 ends the text only when nothing but line ends and more 26s follow.
-    const char* mark = static_cast<const char*>(std::memchr(base + pos_, '\x1A', stop - pos_));
+    // The buffer is searched for one once, not line by line.
+    const char* mark = nullptr;
+    if (std::max(clean_, pos_) < stop) {
+      const std::size_t from = std::max(clean_, pos_);
+      mark = static_cast<const char*>(std::memchr(base + from, '\x1A', buf_.size() - from));
+      clean_ = mark ? static_cast<std::size_t>(mark - base) : buf_.size();
+      if (mark && clean_ >= stop) mark = nullptr;
+    }
     while (mark) {
       const std::size_t at = static_cast<std::size_t>(mark - base);
       if (OnlyEndMarksFrom(at)) {
@@ -380,6 +388,7 @@ bool LineReader::Next(std::string& line) {
       }
       base = buf_.data();
       mark = static_cast<const char*>(std::memchr(base + at + 1, '\x1A', stop - at - 1));
+      if (!mark) clean_ = stop;
     }
     if (pos_ >= buf_.size()) return false;
     std::size_t end = stop;

@@ -123,6 +123,7 @@ class LineReader {
   File& file_;
   std::string buf_;
   std::size_t pos_ = 0;
+  std::size_t clean_ = 0;  // buf_ holds no byte 26 before this
   bool eof_ = false;
   bool failed_ = false;
 };

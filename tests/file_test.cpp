@@ -75,6 +75,17 @@ TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheTextOnlyAtItsEnd) {
          l.push_back("b");
          return l;
        }()},
+      {"marks inside lines of several buffers",
+       [] {
+         std::string s;
+         for (int i = 0; i < 6000; ++i) s += (i % 1500 == 7 ? "line\x1A" : "line ") + std::to_string(i) + "\r\n";
+         return s;
+       }(),
+       [] {
+         Lines l;
+         for (int i = 0; i < 6000; ++i) l.push_back((i % 1500 == 7 ? "line\x1A" : "line ") + std::to_string(i));
+         return l;
+       }()},
       {"only a mark", std::string("\x1A"), {}},
       {"no end on the last line", "last line without end", {"last line without end"}},
   };

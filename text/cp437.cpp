@@ -83,13 +83,18 @@ std::string GlyphUtf8(unsigned char c) {
 std::string Cp437ToUtf8(std::string_view s, bool controlsAsGlyphs) {
   std::string out;
   out.reserve(s.size());
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool control = c < 0x20 || c == 0x7F;
-    if (c >= 0x80 || (control && controlsAsGlyphs))
-      AppendUtf8(out, kGlyphs[c]);
-    else
-      out += ch;
+  // Runs of characters that stay as they are go over in one piece.
+  const auto kept = [controlsAsGlyphs](unsigned char c) {
+    return c < 0x80 && (!controlsAsGlyphs || (c >= 0x20 && c != 0x7F));
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t j = i;
+    while (j < s.size() && kept(static_cast<unsigned char>(s[j]))) ++j;
+    out.append(s.data() + i, j - i);
+    if (j == s.size()) break;
+    AppendUtf8(out, kGlyphs[static_cast<unsigned char>(s[j])]);
+    i = j + 1;
   }
   return out;
 }

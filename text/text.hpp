@@ -16,7 +16,7 @@ std::string Limit(std::string s);
 std::string Trim(std::string_view s);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
-char UpCase(char c);
+inline char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string PadRight(std::string_view s, int width, char fill = ' ');
 std::string PadLeft(std::string_view s, int width, char fill = ' ');
 std::string CenterText(std::string_view s, int width);
