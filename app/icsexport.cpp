@@ -4,7 +4,7 @@
 #include <libical/ical.h>
 
 #include <ctime>
-#include <map>
+#include <unordered_map>
 
 #include "app/settings.hpp"
 #include "core/category.hpp"
@@ -12,6 +12,7 @@
 #include "platform/console.hpp"
 #include "platform/file.hpp"
 #include "platform/fs.hpp"
+#include "platform/process.hpp"
 #include "text/cp437.hpp"
 #include "text/text.hpp"
 
@@ -208,10 +209,12 @@ SettledRecurrence SettledRecurrenceOf(const ev::EventRecord& e, const std::vecto
 
 std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events) {
   std::vector<std::string> uids;
-  std::map<std::uint64_t, int> seen;
+  uids.reserve(events.size());
+  std::unordered_map<std::uint64_t, int> seen;
+  seen.reserve(events.size());
   for (const ev::EventRecord* e : events) {
     std::uint64_t h = platform::HashBytes(platform::HashSeed, e->Text);
-    h = platform::HashBytes(h, "\x1F" + ev::FormatFrequencyText(*e));
+    h = platform::HashBytes(platform::HashBytes(h, "\x1F"), ev::FormatFrequencyText(*e));
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
     const int n = seen[h]++;
@@ -264,77 +267,107 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   const std::vector<std::string> uids = EventUids(events);
   const cal::DayNumber horizon = ExplicitDatesEnd(today);
-
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const ev::EventRecord& e = *events[i];
-    const cal::CalendarDate first = FirstDate(e);
-    // Due only after its end date: the event is dropped before it ever comes due.
-    if (cal::DayNumberOf(first) > e.EndNumber) continue;
-    icalcomponent* event = icalcomponent_new_vevent();
-    icalcomponent_add_property(event, icalproperty_new_uid(uids[i].c_str()));
-    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-    icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(first)));
-    icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
-
-    std::string memos;
-    for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {
-      if (text::Trim(m).empty()) continue;
-      if (!memos.empty()) memos += '\n';
-      memos += Utf8(m);
+  // Many events share a rule: libical reads each rule's text once. A rule that
+  // holds allocated parts (none of ours do) is read anew each time.
+  std::unordered_map<std::string, icalrecurrencetype> rules;
+  const auto ruleProperty = [&rules](const std::string& text) {
+    auto it = rules.find(text);
+    if (it == rules.end()) {
+      const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
+      if (rule.rscale) return icalproperty_new_rrule(rule);
+      it = rules.emplace(text, rule).first;
     }
-    if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
-    if (const int position = cat::CategoryPosition(e.Category);
-        position && e.Category != cat::UncategorizedCode)
-      icalcomponent_add_property(
-          event, icalproperty_new_categories(Utf8(cat::CategoryDescription(position)).c_str()));
+    return icalproperty_new_rrule(it->second);
+  };
 
-    const IcsRecurrence rec = RecurrenceOf(e, today);
-    if (rec.Repeats && !rec.Rule.empty()) {
-      std::string rule = rec.Rule;
-      if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
-      icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
-    } else if (rec.Repeats) {
-      const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, horizon);
-      const SettledRecurrence settled = SettledRecurrenceOf(e, dates, today);
-      const auto addDate = [event](const cal::CalendarDate& d) {
-        icaldatetimeperiodtype rdate{};
-        rdate.time = IcalDate(d);
-        rdate.period = icalperiodtype_null_period();
-        icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
-      };
-      if (settled.Rule.empty()) {
-        for (std::size_t k = 1; k < dates.size(); ++k) addDate(dates[k]);
-      } else {
-        std::string rule = settled.Rule;
-        if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
-        icalcomponent_add_property(event, icalproperty_new_rrule(icalrecurrencetype_from_string(rule.c_str())));
-        for (const cal::CalendarDate& d : settled.Added) addDate(d);
-        for (const cal::CalendarDate& d : settled.Excluded)
-          icalcomponent_add_property(event, icalproperty_new_exdate(IcalDate(d)));
+  // The VEVENTs of events [from, to), one after another.
+  const auto eventsText = [&](std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i) {
+      const ev::EventRecord& e = *events[i];
+      const cal::CalendarDate first = FirstDate(e);
+      // Due only after its end date: the event is dropped before it ever comes due.
+      if (cal::DayNumberOf(first) > e.EndNumber) continue;
+      icalcomponent* event = icalcomponent_new_vevent();
+      icalcomponent_add_property(event, icalproperty_new_uid(uids[i].c_str()));
+      icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+      icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(first)));
+      icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
+
+      std::string memos;
+      for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {
+        if (text::Trim(m).empty()) continue;
+        if (!memos.empty()) memos += '\n';
+        memos += Utf8(m);
       }
-    }
+      if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
+      if (const int position = cat::CategoryPosition(e.Category);
+          position && e.Category != cat::UncategorizedCode)
+        icalcomponent_add_property(
+            event, icalproperty_new_categories(Utf8(cat::CategoryDescription(position)).c_str()));
 
-    if (e.WarningDays > 0) {
-      // Warning weekdays become the calendar days they span before the first date.
-      const cal::DayNumber start = cal::DayNumberOf(first);
-      const int days = e.WarnInWeekdays ? cal::DaysBetween(cal::SubtractWeekdays(e.WarningDays, start), start)
-                                        : e.WarningDays;
-      icalcomponent* alarm = icalcomponent_new_valarm();
-      icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-      icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(e.Text).c_str()));
-      const std::string trigger = "-P" + std::to_string(days) + "D";
-      icalcomponent_add_property(alarm,
-                                 icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
-      icalcomponent_add_component(event, alarm);
+      const IcsRecurrence rec = RecurrenceOf(e, today);
+      if (rec.Repeats && !rec.Rule.empty()) {
+        std::string rule = rec.Rule;
+        if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
+        icalcomponent_add_property(event, ruleProperty(rule));
+      } else if (rec.Repeats) {
+        const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, horizon);
+        const SettledRecurrence settled = SettledRecurrenceOf(e, dates, today);
+        const auto addDate = [event](const cal::CalendarDate& d) {
+          icaldatetimeperiodtype rdate{};
+          rdate.time = IcalDate(d);
+          rdate.period = icalperiodtype_null_period();
+          icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
+        };
+        if (settled.Rule.empty()) {
+          for (std::size_t k = 1; k < dates.size(); ++k) addDate(dates[k]);
+        } else {
+          std::string rule = settled.Rule;
+          if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
+          icalcomponent_add_property(event, ruleProperty(rule));
+          for (const cal::CalendarDate& d : settled.Added) addDate(d);
+          for (const cal::CalendarDate& d : settled.Excluded)
+            icalcomponent_add_property(event, icalproperty_new_exdate(IcalDate(d)));
+        }
+      }
+
+      if (e.WarningDays > 0) {
+        // Warning weekdays become the calendar days they span before the first date.
+        const cal::DayNumber start = cal::DayNumberOf(first);
+        const int days = e.WarnInWeekdays
+                             ? cal::DaysBetween(cal::SubtractWeekdays(e.WarningDays, start), start)
+                             : e.WarningDays;
+        icalcomponent* alarm = icalcomponent_new_valarm();
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(e.Text).c_str()));
+        const std::string trigger = "-P" + std::to_string(days) + "D";
+        icalcomponent_add_property(alarm,
+                                   icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
+        icalcomponent_add_component(event, alarm);
+      }
+      text += Serialized(event);
     }
-    out += Serialized(event);
-  }
+    return text;
+  };
+  // A large calendar is made in two halves at once where a second processor is
+  // free; the text is the same either way.
+  const std::size_t half = events.size() >= ExportSplitAt ? events.size() / 2 : events.size();
+  std::string firstHalf, secondHalf;
+  const bool split =
+      half < events.size() && platform::RunBesideInCopy([&] { return eventsText(half, events.size()); },
+                                                        [&] { firstHalf = eventsText(0, half); }, secondHalf);
+  if (half == events.size()) firstHalf = eventsText(0, half);
+  if (!split) secondHalf = eventsText(half, events.size());
+  out += firstHalf;
+  out += secondHalf;
   out += end;
   return out;
 }
 
 int RunExport(const OutputRequest& request) {
   if (!LoadForOutput(request.OptionText)) return OutputError;
+  platform::MergeFreedBlocksAtOnce();
   std::vector<const ev::EventRecord*> events;
   for (const ev::EventRecord* e = evlist::List.First; e; e = e->Next)
     if (!e->Deleted) events.push_back(e);
@@ -354,6 +387,7 @@ int RunExport(const OutputRequest& request) {
   }
   // Written whole or not at all.
   platform::Rewrite out;
+  out.HashContent(false);
   platform::FileStatus status = out.Begin(request.IcsFile);
   if (status == platform::FileStatus::Ok) {
     out.Write(calendar);

@@ -10,6 +10,8 @@ namespace lv::app {
 
 // How far ahead the dates of a rule that no RRULE describes exactly are listed.
 inline constexpr int ExplicitDateYears = 5;
+// From this many events on, the export makes its two halves at once.
+inline std::size_t ExportSplitAt = 1000;
 
 // The recurrence of an event in RRULE terms.
 struct IcsRecurrence {

@@ -435,13 +435,13 @@ void SyncDirectory(const std::string& dir) {
 
 void Rewrite::Write(std::string_view bytes) {
   size_ += static_cast<std::int64_t>(bytes.size());
-  hash_ = HashBytes(hash_, bytes);
+  if (hashing_) hash_ = HashBytes(hash_, bytes);
   writer_.Write(bytes);
 }
 
 void Rewrite::WriteLine(std::string_view line) {
   size_ += static_cast<std::int64_t>(line.size()) + 2;
-  hash_ = HashBytes(HashBytes(hash_, line), "\r\n");
+  if (hashing_) hash_ = HashBytes(HashBytes(hash_, line), "\r\n");
   writer_.WriteLine(line);
 }
 

@@ -190,8 +190,11 @@ class Rewrite {
   void WriteLine(std::string_view line);
   // Flushes and syncs the new contents without replacing the file yet.
   FileStatus Prepare();
-  // What the file will hold once committed.
+  // What the file will hold once committed (the hash only while HashContent is on).
   ContentId NewContent() const { return ContentId{true, size_, hash_}; }
+  // Whether what is written is hashed for NewContent: a file that nobody compares
+  // afterwards (an export) is written without.
+  void HashContent(bool on) { hashing_ = on; }
   // Flushes, syncs and renames. When backupName is not empty the original is first
   // linked (or copied) to it, replacing an older backup.
   FileStatus Commit(const std::string& backupName = {});
@@ -215,6 +218,7 @@ class Rewrite {
   FileIdentity committed_;
   std::int64_t size_ = 0;
   std::uint64_t hash_ = HashSeed;
+  bool hashing_ = true;
 };
 
 }  // namespace lv::platform

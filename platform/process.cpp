@@ -5,7 +5,10 @@
 
 #include <malloc.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -207,6 +210,86 @@ void ReturnFreeMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
+}
+
+void MergeFreedBlocksAtOnce() {
+#if defined(__GLIBC__)
+  mallopt(M_MXFAST, 0);
+#endif
+}
+
+namespace {
+
+bool WriteWhole(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ReadWhole(int fd, std::string& text) {
+  const off_t size = lseek(fd, 0, SEEK_END);
+  if (size < 0) return false;
+  text.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+int UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+}  // namespace
+
+bool RunBesideInCopy(const std::function<std::string()>& other, const std::function<void()>& own,
+                     std::string& otherText) {
+  otherText.clear();
+  if (UsableProcessors() < 2) {
+    own();
+    return false;
+  }
+  const int fd = memfd_create("lorvet-part", MFD_CLOEXEC);
+  if (fd < 0) {
+    own();
+    return false;
+  }
+  std::fflush(nullptr);  // nothing buffered is written twice
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The copy ends with its part written, or fails; it never returns to the caller.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    bool ok = false;
+    try {
+      ok = WriteWhole(fd, other());
+    } catch (...) {
+      ok = false;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  own();
+  bool ok = false;
+  if (pid > 0) {
+    int status = 0;
+    pid_t r;
+    do {
+      r = waitpid(pid, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    ok = r == pid && DecodeWaitStatus(status).Success() && ReadWhole(fd, otherText);
+  }
+  close(fd);
+  if (!ok) otherText.clear();
+  return ok;
 }
 
 }  // namespace lv::platform

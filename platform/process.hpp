@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,19 @@ namespace lv::platform {
 // Gives the pages of memory that are free again (the load's and the update's
 // working space) back to the system, so that a long run keeps only what it holds.
 void ReturnFreeMemory();
+
+// For work that frees many small blocks between kilobyte-sized ones (libical's
+// components and the buffers it serialises them into): small freed blocks are
+// merged at once instead of being kept apart and swept up at each larger request.
+void MergeFreedBlocksAtOnce();
+
+// Two halves of one piece of work at once, where the machine has a second
+// processor: other runs in a copy of this process (it may read anything, and what
+// it changes stays in the copy) and hands back its text through an unnamed file in
+// memory, while this process runs own. True with other's text when the copy ran
+// it whole; false when there was no second processor, the copy could not be made
+// or did not finish (the caller then runs other itself).
+bool RunBesideInCopy(const std::function<std::string()>& other, const std::function<void()>& own,
+                     std::string& otherText);
 
 }  // namespace lv::platform

@@ -152,6 +152,36 @@ TEST_F(IcsExport, FiveYearsOfDatesEqualTheEngineForEveryKindOfRule) {
   EXPECT_GT(leftOut, 0);
 }
 
+// A large calendar is made in two halves at once: the text is the one made in one
+// piece, event for event (the DTSTAMP lines, taken at each export, left aside).
+TEST_F(IcsExport, TheHalvesMadeAtOnceGiveTheSameCalendar) {
+  std::vector<const ev::EventRecord*> events;
+  const char* rules[] = {"D", "2W", "M", "Y+", "3Fr", "LBu", "O", "1MoSep"};
+  for (int i = 0; i < 301; ++i) {
+    const std::string line = "0" + std::to_string(1 + i % 9) + "/" + std::to_string(10 + i % 19) + "/2024 " +
+                             rules[i % 8] + " " + std::to_string(i % 4) + " Event " + std::to_string(i);
+    events.push_back(Record(line, i % 5 == 0 ? ".To:09/30/2026" : ""));
+    ASSERT_NE(events.back(), nullptr) << line;
+  }
+  const auto withoutStamps = [](const std::string& calendar) {
+    std::string out;
+    for (std::size_t at = 0; at < calendar.size();) {
+      const std::size_t end = calendar.find("\r\n", at) + 2;
+      if (calendar.compare(at, 8, "DTSTAMP:") != 0) out.append(calendar, at, end - at);
+      at = end;
+    }
+    return out;
+  };
+  const std::size_t saved = ExportSplitAt;
+  ExportSplitAt = static_cast<std::size_t>(-1);
+  const std::string whole = ExportCalendar(events, cal::Today());
+  ExportSplitAt = 2;
+  const std::string halves = ExportCalendar(events, cal::Today());
+  ExportSplitAt = saved;
+  EXPECT_EQ(whole.size() > 10000, true);
+  EXPECT_EQ(withoutStamps(halves), withoutStamps(whole));
+}
+
 // Rules as they are written, and the cases that get a list of dates instead.
 TEST_F(IcsExport, RecurrenceRules) {
   struct Case {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 
 #include "tests/testutil.hpp"
 
@@ -27,6 +28,34 @@ std::string MakeScript(const std::string& path, const std::string& body, mode_t 
 }
 
 std::vector<std::string> Env() { return EnvironmentWith("LORVET_TEST_MARK", "1"); }
+
+// The other half runs in a copy of the process: its text comes back whole, what it
+// changes stays in the copy, and this process's half runs here, once. A copy that
+// fails hands back nothing, and the caller does that half itself.
+TEST(Process, WorkBesideInACopyComesBackWholeOrNotAtAll) {
+  int ownRuns = 0, changedByOther = 0;
+  std::string text;
+  const std::string big(3 * 1024 * 1024, 'x');  // more than a pipe holds
+  const bool copied = RunBesideInCopy(
+      [&] {
+        ++changedByOther;
+        return big + "end";
+      },
+      [&] { ++ownRuns; }, text);
+  EXPECT_EQ(ownRuns, 1);
+  EXPECT_EQ(changedByOther, 0);
+  if (copied) {
+    EXPECT_EQ(text.size(), big.size() + 3);
+    EXPECT_EQ(text.compare(big.size(), 3, "end"), 0);
+  } else {
+    EXPECT_TRUE(text.empty());  // a machine with one processor
+  }
+
+  ownRuns = 0;
+  EXPECT_FALSE(RunBesideInCopy([]() -> std::string { throw std::runtime_error("no"); }, [&] { ++ownRuns; }, text));
+  EXPECT_EQ(ownRuns, 1);
+  EXPECT_TRUE(text.empty());
+}
 
 TEST(Process, StartErrorsGiveTheCodesOfTheExecutionService) {
   ScratchDir dir;
