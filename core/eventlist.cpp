@@ -186,6 +186,55 @@ const std::string& UpdatingText(int n, const EventRecord& r) {
 
 }  // namespace
 
+namespace {
+
+// Days from 1 March of year 0 in the Gregorian calendar (the one the weekly steps
+// walk through, month by month), and back.
+std::int64_t GregorianDay(int year, int month, int day) {
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+}
+
+cal::CalendarDate GregorianDate(std::int64_t z) {
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return cal::CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                           static_cast<std::int16_t>(year)};
+}
+
+// A weekly, two-weekly or four-weekly event moved over all its passed steps at
+// once, to the first step on or after today: where no history is written the
+// steps between need not be visited. False when the event is not such an event
+// or has nothing to skip.
+bool SkipPassedWeeks(EventRecord& r, const cal::CalendarDate& today) {
+  int weeks = 0;
+  if (r.Frequency == ev::Weekly) weeks = 1;
+  if (r.Frequency == ev::BiWeekly) weeks = 2;
+  if (r.Frequency == ev::QuadWeekly) weeks = 4;
+  const cal::CalendarDate& d = r.DueDate;
+  if (!weeks || r.Deleted || r.EveryN < 1 || d.Month < 1 || d.Month > 12 || d.Day < 1 ||
+      d.Day > cal::DaysInMonth(d.Month, d.Year))
+    return false;
+  const std::int64_t from = GregorianDay(d.Year, d.Month, d.Day);
+  const std::int64_t to = GregorianDay(today.Year, today.Month, today.Day);
+  if (from >= to) return false;
+  const std::int64_t step = 7 * weeks * r.EveryN;
+  r.DueDate = GregorianDate(from + (to - from + step - 1) / step * step);
+  r.DueNumber = cal::DayNumberOf(r.DueDate);
+  return true;
+}
+
+}  // namespace
+
 void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   EventList& l = List;
   const cal::DayNumber today = cal::Today();
@@ -195,6 +244,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   if (!from) l.AnyActive = false;
   hist::BeginHistoryBatch();
   const bool progress = ui.ShowsProgress();
+  const cal::CalendarDate todayDate = cal::DateOfDayNumber(today);
   int n = 0;
   EventRecord* r = from ? from : l.First;
   while (r) {
@@ -215,6 +265,11 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       if (progress) ui.ShowMessage(UpdatingText(n, *r));
     }
     bool moved = false;
+    if ((!useHistory || l.SuppressHistory) && r->DueNumber < today && SkipPassedWeeks(*r, todayDate)) {
+      moved = true;
+      l.ListChanged = true;
+      if (progress) ui.ShowMessage(UpdatingText(n, *r));
+    }
     while (r->DueNumber < today && !r->Deleted) {
       const cal::DayNumber before = r->DueNumber;
       // The warning start matters only where the event stops: computed once below.

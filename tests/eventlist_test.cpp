@@ -9,6 +9,7 @@
 
 #include "core/history.hpp"
 #include "core/recordline.hpp"
+#include "core/recurrence.hpp"
 #include "fakelistui.hpp"
 #include "platform/clock.hpp"
 #include "platform/file.hpp"
@@ -277,6 +278,44 @@ TEST_F(EventListTest, HistoryOffOrSuppressedWritesNothingButEventsMove) {
     EXPECT_FALSE(hist::History.HistoryOpen) << mode;
     EXPECT_FALSE(testing::Exists(dir / "LORVETER.HST")) << mode;
     EXPECT_TRUE(ui.HistoryErrors.empty());
+  }
+}
+
+// Without history to write, weekly events go over their passed steps at once: they
+// land where stepping one week at a time lands, across month, year and century ends
+// (2100 has no 29 February).
+TEST_F(EventListTest, WithoutHistoryWeeklyEventsLandWhereTheStepsLand) {
+  std::mt19937 random(11);
+  const CalendarDate todays[] = {{3, 10, 2100}, {1, 1, 2026}, {2, 28, 2100}, {12, 31, 2099}};
+  for (const CalendarDate& t : todays) {
+    platform::SetFixedClock(t.Year, t.Month, t.Day);
+    cal::InitToday();
+    ReleaseList(false);
+    std::vector<EventRecord> stepped;
+    for (int i = 0; i < 400; ++i) {
+      const int year = t.Year - static_cast<int>(random() % 4), month = 1 + static_cast<int>(random() % 12);
+      const CalendarDate due{static_cast<std::uint8_t>(month),
+                             static_cast<std::uint8_t>(1 + random() % cal::DaysInMonth(month, year)),
+                             static_cast<std::int16_t>(year)};
+      const char* codes[] = {"W", "B", "QW"};
+      const std::string line = cal::DateText(due) + " " + std::to_string(1 + random() % 4) + codes[random() % 3] +
+                               " " + std::to_string(random() % 9) + (random() % 2 ? "W" : "") + " Event";
+      EventRecord* r = Add(line);
+      ASSERT_NE(r, nullptr);
+      EventRecord e = *r;
+      while (e.DueNumber < cal::Today()) rec::AdvanceOccurrence(e, [](const EventRecord&) {}, false);
+      ev::ComputeWarnStart(e);
+      stepped.push_back(e);
+    }
+    bool off = false;
+    BringUpToDate(ui, off);
+    std::size_t k = 0;
+    for (EventRecord* r = List.First; r; r = r->Next, ++k) {
+      SCOPED_TRACE(cal::DateText(t) + " " + std::to_string(k));
+      EXPECT_EQ(r->DueDate, stepped[k].DueDate);
+      EXPECT_EQ(r->DueNumber, stepped[k].DueNumber);
+      EXPECT_EQ(r->WarnStart, stepped[k].WarnStart);
+    }
   }
 }
 
