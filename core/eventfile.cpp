@@ -62,7 +62,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   bool lastRejected = false;
   bool aborted = false;
   platform::LineReader reader(file);
-  std::string raw;
+  std::string_view raw;
   // One buffer for the progress text, built only where it is shown.
   const bool progress = ui.ShowsProgress();
   std::string loading = " Loading lorveter file: " + fileName + " - ";
@@ -75,20 +75,20 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       loading += std::to_string(lineNumber);
       ui.ShowMessage(loading);
     }
-    const std::string_view line = std::string_view(raw).substr(0, MaxLineLength);
+    const std::string_view line = raw.substr(0, MaxLineLength);
     const std::size_t firstWord = line.find_first_not_of(' ');
 
     if (firstWord != std::string_view::npos && line[firstWord] == '.') {
       if (!last) {
         // Before any record line it belongs to nothing; it is kept where it was.
-        l.OrphanLines.push_back(raw);
+        l.OrphanLines.emplace_back(raw);
         continue;
       }
       // It is read into a copy and applied only when every word is right, so a
       // rejected line changes nothing. After a rejected record line it changes
       // nothing either, and it goes back into the file with that line.
       const rec::DataError e = ApplyContinuationLine(raw, *last, !lastRejected);
-      if (lastRejected) l.RejectedLines.push_back(raw);
+      if (lastRejected) l.RejectedLines.emplace_back(raw);
       if (!lastRejected && last->LoadIndex >= 0 && !l.ReadOnly) {
         std::uint64_t& h = l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines;
         h = ExtendFormHash(ExtendFormHash(h, "\n"), raw);
@@ -98,7 +98,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
           Abandon();
           return;
         }
-        if (!lastRejected) l.RejectedContinuations[last].push_back(raw);
+        if (!lastRejected) l.RejectedContinuations[last].emplace_back(raw);
       }
       continue;
     }
@@ -126,7 +126,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       l.Loaded.push_back({FormHash(raw), 0});
       continue;
     }
-    l.RejectedLines.push_back(raw);
+    l.RejectedLines.emplace_back(raw);
     if (!ui.AskIgnoreDataError(lineNumber, std::string(line), e.Column, e.Carets)) {
       Abandon();
       return;

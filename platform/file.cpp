@@ -355,6 +355,13 @@ bool LineReader::OnlyEndMarksFrom(std::size_t from) {
 }
 
 bool LineReader::Next(std::string& line) {
+  std::string_view view;
+  if (!Next(view)) return false;
+  line.assign(view);
+  return true;
+}
+
+bool LineReader::Next(std::string_view& line) {
   for (;;) {
     const char* base = buf_.data();
     const char* nl = static_cast<const char*>(std::memchr(base + pos_, '\n', buf_.size() - pos_));
@@ -380,10 +387,10 @@ bool LineReader::Next(std::string& line) {
         std::size_t end = at;
         if (end > pos_ && buf_[end - 1] == '\r') --end;
         const bool any = end > pos_;
-        line.assign(buf_, pos_, end - pos_);
+        line = std::string_view(buf_).substr(pos_, end - pos_);
+        // Nothing after the mark is read: the next call ends the text.
         eof_ = true;
-        buf_.clear();
-        pos_ = 0;
+        pos_ = buf_.size();
         return any;
       }
       base = buf_.data();
@@ -393,7 +400,7 @@ bool LineReader::Next(std::string& line) {
     if (pos_ >= buf_.size()) return false;
     std::size_t end = stop;
     if (end > pos_ && buf_[end - 1] == '\r') --end;
-    line.assign(buf_, pos_, end - pos_);
+    line = std::string_view(buf_).substr(pos_, end - pos_);
     pos_ = nl ? stop + 1 : buf_.size();
     return true;
   }

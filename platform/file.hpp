@@ -114,6 +114,8 @@ class LineReader {
   explicit LineReader(File& file) : file_(file) {}
   // The next line without its line end; false at the end of the text or on error.
   bool Next(std::string& line);
+  // The same without a copy: the view holds until the next call.
+  bool Next(std::string_view& line);
   bool Failed() const { return failed_; }
 
  private:
