@@ -16,6 +16,14 @@ const char* const FloatOccurrenceNames[6] = {"Last", "1st", "2nd", "3rd", "4th",
 
 namespace {
 
+// Where the first "+" stands in a frequency text (a few characters: a plain loop
+// beats a library search here).
+std::size_t FindPlus(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '+') return i;
+  return std::string_view::npos;
+}
+
 // Count and code, case-sensitive; counts outside 1-999 are invalid.
 bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
   if (text.empty()) return false;
@@ -102,7 +110,7 @@ FrequencyReading ParseFrequencyText(std::string_view text, Frequency& f) {
   if (text == "S") {
     sticky = true;
     t = "O";
-  } else if (const std::size_t plus = text.find('+'); plus != std::string_view::npos) {
+  } else if (const std::size_t plus = FindPlus(text); plus != std::string_view::npos) {
     sticky = true;
     if (text.size() <= sizeof small) {
       text.copy(small, plus);
