@@ -26,6 +26,28 @@ DayNumber gToday = 0;
 
 }  // namespace
 
+std::int64_t GregorianDay(const CalendarDate& d) {
+  // Counted from 1 March of year 0, so that the leap day ends a year.
+  const std::int64_t y = d.Month <= 2 ? d.Year - 1 : d.Year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (d.Month > 2 ? d.Month - 3 : d.Month + 9) + 2) / 5 + d.Day - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+}
+
+CalendarDate GregorianDate(std::int64_t days) {
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                      static_cast<std::int16_t>(year)};
+}
+
 int DaysInMonth(int month, int year) {
   if (month != 2) return (month >= 1 && month <= 12) ? kMonthLength[month] : 31;
   const bool leap = (year % 100 == 0 && (year / 100) % 4 == 0) || (year % 100 != 0 && year % 4 == 0);

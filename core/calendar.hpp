@@ -24,6 +24,11 @@ extern const char* const WeekdayNames[8];   // index 1 (Sunday) - 7 (Saturday)
 
 // Gregorian month length.
 int DaysInMonth(int month, int year);
+// Days counted in the Gregorian calendar (the one DaysInMonth follows), from a
+// fixed origin, and the date of such a count: a number of days added to a date
+// as month-by-month stepping adds them.
+std::int64_t GregorianDay(const CalendarDate& d);
+CalendarDate GregorianDate(std::int64_t days);
 // Day of the year counts February as 29 days in every year divisible by 4.
 DayNumber DayNumberOf(int month, int day, int year);
 DayNumber DayNumberOf(const CalendarDate& d);

@@ -1,6 +1,8 @@
 // Frequency codes: reading and writing the text form of a recurrence rule.
 #include "core/event.hpp"
 
+#include <array>
+
 #include "text/text.hpp"
 
 namespace lv::ev {
@@ -33,10 +35,15 @@ bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
   while (i + 1 < text.size() && i < 10 && text[i] >= '0' && text[i] <= '9') n = n * 10 + (text[i++] - '0');
   if (i == 0) n = 1;
   const std::string_view code = text.substr(i, 10);
-  static constexpr std::string_view kCodes[11] = {"O", "D", "W", "B", "QW", "M", "BM", "Q", "SA", "Y", "BA"};
+  // The codes as views, measured once.
+  static const auto codes = [] {
+    std::array<std::string_view, 11> v;
+    for (std::size_t k = 0; k < v.size(); ++k) v[k] = FrequencyCodes[k];
+    return v;
+  }();
   int found = -1;
   for (int k = 0; k < 11 && found < 0; ++k)
-    if (code == kCodes[k]) found = k;
+    if (code == codes[static_cast<std::size_t>(k)]) found = k;
   if (found < 0) return false;
   // A count below 1 would never move the event on; one beyond 999 overflows the
   // every-n counter or runs past the last year.

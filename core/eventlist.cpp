@@ -188,29 +188,6 @@ const std::string& UpdatingText(int n, const EventRecord& r) {
 
 namespace {
 
-// Days from 1 March of year 0 in the Gregorian calendar (the one the weekly steps
-// walk through, month by month), and back.
-std::int64_t GregorianDay(int year, int month, int day) {
-  const std::int64_t y = month <= 2 ? year - 1 : year;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
-}
-
-cal::CalendarDate GregorianDate(std::int64_t z) {
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-  return cal::CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
-                           static_cast<std::int16_t>(year)};
-}
-
 // A weekly, two-weekly or four-weekly event moved over all its passed steps at
 // once, to the first step on or after today: where no history is written the
 // steps between need not be visited. False when the event is not such an event
@@ -224,11 +201,11 @@ bool SkipPassedWeeks(EventRecord& r, const cal::CalendarDate& today) {
   if (!weeks || r.Deleted || r.EveryN < 1 || d.Month < 1 || d.Month > 12 || d.Day < 1 ||
       d.Day > cal::DaysInMonth(d.Month, d.Year))
     return false;
-  const std::int64_t from = GregorianDay(d.Year, d.Month, d.Day);
-  const std::int64_t to = GregorianDay(today.Year, today.Month, today.Day);
+  const std::int64_t from = cal::GregorianDay(d);
+  const std::int64_t to = cal::GregorianDay(today);
   if (from >= to) return false;
   const std::int64_t step = 7 * weeks * r.EveryN;
-  r.DueDate = GregorianDate(from + (to - from + step - 1) / step * step);
+  r.DueDate = cal::GregorianDate(from + (to - from + step - 1) / step * step);
   r.DueNumber = cal::DayNumberOf(r.DueDate);
   return true;
 }
@@ -298,14 +275,7 @@ cal::DayNumber SortKey(const EventRecord& r) {
 
 }  // namespace
 
-bool InOrder(const EventRecord& a, const EventRecord& b) {
-  const cal::DayNumber ka = SortKey(a), kb = SortKey(b);
-  if (ka != kb) return ka < kb;
-  // Character codes as unsigned bytes, as the file's code page orders them.
-  const int c = std::string_view(a.Text).substr(0, 10).compare(std::string_view(b.Text).substr(0, 10));
-  if (c != 0) return c < 0;
-  return a.Frequency <= b.Frequency;
-}
+bool InOrder(const EventRecord& a, const EventRecord& b) { return !Before(OrderKeyOf(b), OrderKeyOf(a)); }
 
 OrderKey OrderKeyOf(const EventRecord& r) {
   OrderKey k;
@@ -320,6 +290,7 @@ OrderKey OrderKeyOf(const EventRecord& r) {
 
 bool Before(const OrderKey& a, const OrderKey& b) {
   if (a.Date != b.Date) return a.Date < b.Date;
+  // Character codes as unsigned bytes, as the file's code page orders them.
   const int c = std::string_view(a.Text, a.TextLength).compare(std::string_view(b.Text, b.TextLength));
   if (c != 0) return c < 0;
   return a.Frequency < b.Frequency;
