@@ -183,12 +183,8 @@ class AgendaRun : public ::testing::Test {
     const std::string errFile = dir / "stderr.txt";
     const std::string cmd = "cd '" + dir.Path() + "' && env -u LORVET DPATH= XDG_CONFIG_HOME='" + dir.Path() +
                             "/config' " + LORVET_PATH + " " + args + " 2>'" + errFile + "' </dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int st = pclose(p);
+    int st = 0;
+    const std::string out = testing::CommandOutput(cmd, st);
     code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     if (err) *err = testing::ReadFile(errFile);
     std::remove(errFile.c_str());

@@ -30,13 +30,8 @@ struct NoProgress : Progress {
 
 // Runs the real program with the given shell-quoted arguments; returns its output.
 std::string RunLorvupdBinary(const std::string& args, int* status = nullptr) {
-  const std::string cmd = std::string(LORVUPD_PATH) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int st = pclose(p);
+  int st = 0;
+  const std::string out = testing::CommandOutput(std::string(LORVUPD_PATH) + " " + args + " 2>&1", st);
   if (status) *status = st;
   return out;
 }
@@ -171,10 +166,8 @@ TEST_F(LorvupdTest, WaitsForALockHeldBriefly) {
   ASSERT_NE(p, nullptr);
   usleep(300 * 1000);
   close(fd);
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
+  int status = 0;
+  const std::string out = testing::ReadAllAndClose(p, status);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
   EXPECT_NE(out.find("Record added to LORVETER.DAT"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(dir / "LORVETER.DAT"), "01/01/1992 M 0 keep\r\n02/01/1992 O 0 waited\r\n");

@@ -239,12 +239,9 @@ TEST(LongOptions, HelpAndVersionPrintAndEndWithZero) {
   for (const auto& c : cases) {
     const std::string command =
         "cd '" + dir.Path() + "' && '" + c.program + "' " + c.option + " </dev/null 2>&1";
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
-    const int status = pclose(out);
+    int status = 0;
+    const std::string text = testing::CommandOutput(command, status);
+    ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.option << ": " << text;
     EXPECT_EQ(text.rfind(c.first, 0), 0u) << c.option << ": " << text;
     std::size_t start = 0, longest = 0;

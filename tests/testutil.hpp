@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,26 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// All a command started with popen writes on its standard output, read to the end;
+// status gets its wait status.
+inline std::string ReadAllAndClose(FILE* command, int& status) {
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, command)) > 0;) out.append(buf, n);
+  status = pclose(command);
+  return out;
+}
+
+// The standard output of a shell command line; status -1 when it could not start.
+inline std::string CommandOutput(const std::string& command, int& status) {
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) {
+    status = -1;
+    return {};
+  }
+  return ReadAllAndClose(p, status);
+}
 
 // A parameterised test's name from readable parts: letters and digits kept,
 // everything else an underscore, and the case's index last so names are unique.
