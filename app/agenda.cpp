@@ -122,7 +122,7 @@ bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
       }
       r.Days = text::TextToInt(words[++i]);
     } else if (w == "--category") {
-      if (!hasNext || words[i + 1].size() != 1 || !cat::IsValidCategoryCode(text::UpCase(words[i + 1][0]))) {
+      if (!hasNext || words[i + 1].size() != 1 || !ev::IsCategoryCode(text::UpCase(words[i + 1][0]))) {
         r.Error = "--category needs a category code (@, *, 0-9 or A-Z)";
         break;
       }

@@ -124,7 +124,7 @@ Detail ApplyWarnDays(const std::string& token) {
 
 Detail ApplyDefaultCategory(const std::string& token) {
   const std::string value = text::UpperCase(ValuePart(token, 8, 10));
-  if (value.size() != 1 || !cat::IsValidCategoryCode(value[0])) return "Default category is invalid";
+  if (value.size() != 1 || !ev::IsCategoryCode(value[0])) return "Default category is invalid";
   Settings.DefCat = value[0];
   return std::nullopt;
 }

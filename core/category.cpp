@@ -40,11 +40,6 @@ void ResetCategoryTable() {
 
 int CategoryCount() { return static_cast<int>(CategoryCodes.size()); }
 
-bool IsValidCategoryCode(char code) {
-  return code == AllCategoriesCode || code == UncategorizedCode || (code >= '0' && code <= '9') ||
-         (code >= 'A' && code <= 'Z');
-}
-
 int CategoryPosition(char code) {
   const std::size_t i = CategoryCodes.find(code);
   return i == std::string::npos ? 0 : static_cast<int>(i) + 1;
@@ -62,7 +57,7 @@ bool SetCategoryDescription(int position, std::string_view description) {
 }
 
 bool AppendCategory(char code, std::string_view description) {
-  if (CategoryCount() >= MaxCategories || !IsValidCategoryCode(code) ||
+  if (CategoryCount() >= MaxCategories || !ev::IsCategoryCode(code) ||
       description.size() > MaxDescriptionLength)
     return false;
   CategoryCodes += code;
@@ -109,7 +104,7 @@ std::vector<CategoryFileProblem> ReadCategoryLines(const std::vector<std::string
     const std::string code = text::UpperCase(text::GetWord(line, 1));
     const std::string description = text::GetWords(line, 2, 0);
     if (text::WordCount(line) < 2 || code.size() != 1 || description.size() > MaxDescriptionLength ||
-        !IsValidCategoryCode(code[0])) {
+        !ev::IsCategoryCode(code[0])) {
       UnloadedLines.push_back(line);
       // One box is enough: the first refused line with its record number.
       if (!formatReported)

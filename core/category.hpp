@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/event.hpp"
+
 namespace lv::cat {
 
 inline constexpr int MaxCategories = 38;
 inline constexpr std::size_t MaxDescriptionLength = 15;
-inline constexpr char UncategorizedCode = '@';
+using ev::UncategorizedCode;
 inline constexpr char AllCategoriesCode = '*';
 
 // Character i - 1 is the code of category i. Positions 1 and 2 always hold "@"
@@ -25,8 +27,6 @@ extern std::string CategoryFileName;
 void ResetCategoryTable();
 
 int CategoryCount();
-// "*", "0"-"9", "@", "A"-"Z".
-bool IsValidCategoryCode(char code);
 // 1-based position of the code in the table; 0 when it is not there.
 int CategoryPosition(char code);
 // Empty for a position outside the table.

@@ -60,7 +60,7 @@ bool CheckCategoryField(EntryForm& form, std::string& value, std::string& messag
   int position = value.empty() ? 0 : cat::CategoryPosition(value[0]);
   // A record keeps a valid code the table does not hold; it has no description.
   const bool own = position == 0 && !value.empty() && value[0] == CategoryFieldOwnCode && value[0] != '?' &&
-                   cat::IsValidCategoryCode(value[0]);
+                   ev::IsCategoryCode(value[0]);
   if (position == 0 && !own) {
     for (;;) {
       auto list = CategoryList("Select Category", true, CategoryFieldHelp);
@@ -167,7 +167,7 @@ bool ValidateCategoryCode(EntryForm& form, std::string& value, std::string& mess
   ClearToEndOfLine();
   GotoXY(form.FieldColumn(), form.FieldRow());
   value = text::UpperCase(text::Trim(value));
-  if (value.empty() || !cat::IsValidCategoryCode(value[0])) {
+  if (value.empty() || !ev::IsCategoryCode(value[0])) {
     auto list = CategoryList("Select Category", false, [] { CategoryEditorHelp(1); });
     list->PickListGoTo(mainscreen::CategoryIndex);
     list->RunPickList();

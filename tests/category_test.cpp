@@ -30,8 +30,8 @@ TEST(CategoryTable, StartsWithTheTwoBuiltInCategories) {
 
 TEST(CategoryTable, ValidCodes) {
   for (char c : std::string("*@0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
-    EXPECT_TRUE(IsValidCategoryCode(c)) << c;
-  for (char c : std::string("a#- ?z[")) EXPECT_FALSE(IsValidCategoryCode(c)) << c;
+    EXPECT_TRUE(ev::IsCategoryCode(c)) << c;
+  for (char c : std::string("a#- ?z[")) EXPECT_FALSE(ev::IsCategoryCode(c)) << c;
 }
 
 TEST(CategoryTable, AppendsUpToThirtyEightCategories) {
