@@ -36,24 +36,14 @@ cal::CalendarDate LocalDateOf(std::time_t t) {
                            static_cast<std::int16_t>(tm.tm_year + 1900)};
 }
 
-// Line mode: reads keys until Y or N (Esc and Ctrl-C count as N, extended keys
-// are ignored) and ends the line with the answer.
+// Line mode: the question, then Y or N, and the line ended with the answer.
 bool AskYesNo(std::string_view question) {
   platform::DiscardTypedInput();
   tui::WriteText(question);
   tui::Beep();
-  char answer = 0;
-  while (answer == 0) {
-    const int key = platform::ReadLineModeKey();
-    if (key == tui::KeyEsc || key == tui::KeyCtrlC) {
-      answer = 'N';
-    } else if (key < 128) {
-      const char c = text::UpCase(static_cast<char>(key));
-      if (c == 'Y' || c == 'N') answer = c;
-    }
-  }
-  tui::WriteLine(std::string(1, answer));
-  return answer == 'Y';
+  const bool yes = tui::ReadLineModeYesNo();
+  tui::WriteLine(yes ? "Y" : "N");
+  return yes;
 }
 
 // Now, by the program's clock, as a file time.

@@ -9,6 +9,7 @@
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
+#include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"
@@ -75,21 +76,24 @@ void WriteLine(std::string_view text) {
   NewLine();
 }
 
+bool ReadLineModeYesNo() {
+  for (;;) {
+    std::uint8_t k = platform::ReadLineModeKey();
+    if (k >= 128) continue;  // an extended key
+    if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 'a' + 'A');
+    if (k == 'Y') return true;
+    if (k == 'N' || k == KeyCtrlC || k == KeyEsc) return false;
+  }
+}
+
 bool AnswerContinueAnyway() {
   platform::ConsoleOutput("\n", 0x07);
   platform::DiscardTypedInput();
   platform::ConsoleOutput("Do you wish to continue anyway? ", TextAttr);
   Beep();
-  char answer = 0;
-  while (answer == 0) {
-    std::uint8_t k = platform::ReadLineModeKey();
-    if (k >= 128) continue;  // an extended key
-    if (k >= 'a' && k <= 'z') k = static_cast<std::uint8_t>(k - 'a' + 'A');
-    if (k == 3 || k == 27) k = 'N';
-    if (k == 'Y' || k == 'N') answer = static_cast<char>(k);
-  }
-  platform::ConsoleOutput(std::string(1, answer) + "\n", TextAttr);
-  if (answer == 'N') {
+  const bool yes = ReadLineModeYesNo();
+  platform::ConsoleOutput(yes ? "Y\n" : "N\n", TextAttr);
+  if (!yes) {
     platform::ConsoleOutput("Program terminated\n", TextAttr);
     return false;
   }

@@ -26,6 +26,9 @@ void Beep();
 // The text and a line end at the cursor in the current colours.
 void WriteLine(std::string_view text = {});
 
+// Line mode: reads keys until Y or N (Esc and Ctrl-C count as N, extended keys are
+// ignored); true for Y. Echoes nothing.
+bool ReadLineModeYesNo();
 // Line mode, after a start-up error: "Do you wish to continue anyway? ", then Y or N.
 // On N writes "Program terminated" and ends the program with exit code 1.
 void AskContinueAnyway();
