@@ -9,8 +9,6 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 char SoundDigit(char letter) {
   switch (letter) {
     case 'B':
@@ -45,7 +43,7 @@ char SoundDigit(char letter) {
 bool EqualIgnoringCase(std::string_view upper, std::string_view word) {
   if (upper.size() != word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i)
-    if (upper[i] != Upper(word[i])) return false;
+    if (upper[i] != text::UpCase(word[i])) return false;
   return true;
 }
 
@@ -82,12 +80,12 @@ std::string PhoneticCode(std::string_view word, int n) {
   while (i < word.size() && !IsLetter(word[i])) ++i;
   if (i == word.size() || n < 1) return {};
   std::string code(static_cast<std::size_t>(n), '0');
-  code[0] = Upper(word[i]);
+  code[0] = text::UpCase(word[i]);
   std::size_t filled = 1;
   char previous = 0;  // the first letter's own digit is not a previous one
   for (++i; i < word.size(); ++i) {
     if (!IsLetter(word[i])) continue;
-    const char digit = SoundDigit(Upper(word[i]));
+    const char digit = SoundDigit(text::UpCase(word[i]));
     if (digit != '0' && digit != previous && filled < code.size()) code[filled++] = digit;
     previous = digit;
   }

@@ -140,7 +140,10 @@ class HeadlessTerminal : public TerminalBackend {
   void ConsoleOutput(std::string_view text, std::uint8_t attr) override;
   void ConsoleClearToEndOfLine(std::uint8_t) override {}
   void Bell() override { ++bells_; }
-  void VisiblePause(int) override {}
+  // Pauses do not wait here; a test may watch them.
+  void VisiblePause(int ms) override {
+    if (pauseHook_) pauseHook_(ms);
+  }
 
   void SetSize(int cols, int rows) { size_ = {cols, rows}; }
   void SetColors(int colors) { colors_ = colors; }
@@ -163,6 +166,7 @@ class HeadlessTerminal : public TerminalBackend {
   // Without one, a program that keeps waiting on an empty script is stopped with a message
   // after a great many polls, so a test fails instead of hanging.
   void SetIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+  void SetPauseHook(std::function<void(int ms)> hook) { pauseHook_ = std::move(hook); }
 
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
@@ -188,6 +192,7 @@ class HeadlessTerminal : public TerminalBackend {
   std::deque<Entry> script_;
   std::uint16_t buttons_ = 0;
   std::function<void()> idleHook_;
+  std::function<void(int)> pauseHook_;
   long idlePolls_ = 0;
   int bells_ = 0;
   int presents_ = 0;

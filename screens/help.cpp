@@ -24,8 +24,6 @@ using namespace lv::tui;  // the toolkit's names read as the viewer's own
 
 namespace {
 
-std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
-
 // The file opened for reading with deny-none sharing.
 bool OpenHelpFile(const std::string& path, platform::File& file) {
   platform::OpenModeGuard mode(0, 4);
@@ -168,7 +166,7 @@ bool RunTopicList(Viewer& v) {
     if (e.heading) {
       list->AddPickHeading(e.text);
     } else {
-      list->AddPickItem(Cut(text::GetWords(e.text, 2, 0), titleWidth));
+      list->AddPickItem(text::Cut(text::GetWords(e.text, 2, 0), titleWidth));
       list->SetPickItemData(text::GetWord(e.text, 1));
     }
   }
@@ -258,14 +256,14 @@ HelpTopicText FindHelpTopic(const std::string& path, std::string_view topic) {
   }
   platform::LineReader reader(file);
   std::string line;
-  if (!reader.Next(line) || text::GetWord(Cut(line, text::MaxTextLength), 1) != HelpFileMarker) {
+  if (!reader.Next(line) || text::GetWord(text::Cut(line, text::MaxTextLength), 1) != HelpFileMarker) {
     result.status = HelpFileStatus::NotHelpFile;
     return result;
   }
 
   const std::string wanted = text::UpperCase(topic);
   while (reader.Next(line)) {
-    line = Cut(line, text::MaxTextLength);
+    line = text::Cut(line, text::MaxTextLength);
     if (line.empty() || line[0] != '.') continue;
     const std::string rest = line.substr(1);
     if (text::UpperCase(text::GetWord(rest, 1)) == wanted) {
@@ -278,17 +276,17 @@ HelpTopicText FindHelpTopic(const std::string& path, std::string_view topic) {
   if (!result.found) {
     result.title = "No Help";
     const std::string message = "No help found on topic \"" + std::string(topic) + "\"";
-    result.lines = {"", Cut(message, HelpLineWidth)};
+    result.lines = {"", text::Cut(message, HelpLineWidth)};
     result.longest = static_cast<int>(message.size());
     return result;
   }
 
   while (static_cast<int>(result.lines.size()) < MaxHelpLines && reader.Next(line)) {
-    line = Cut(line, text::MaxTextLength);
+    line = text::Cut(line, text::MaxTextLength);
     if (!line.empty() && line[0] == '.') break;
     if (!line.empty() && line[0] == ':') continue;
     result.longest = std::max(result.longest, static_cast<int>(line.size()));
-    result.lines.push_back(Cut(line, HelpLineWidth));
+    result.lines.push_back(text::Cut(line, HelpLineWidth));
   }
   while (!result.lines.empty() && text::Trim(result.lines.back()).empty()) result.lines.pop_back();
   return result;
@@ -307,7 +305,7 @@ HelpTopicScan ScanHelpTopics(const std::string& path) {
     if (line.empty() || (line[0] != '.' && line[0] != ':')) continue;
     HelpTopicEntry e;
     e.heading = line[0] == ':';
-    e.text = Cut(text::Trim(Cut(line, text::MaxTextLength).substr(1)), HelpLineWidth);
+    e.text = text::Cut(text::Trim(text::Cut(line, text::MaxTextLength).substr(1)), HelpLineWidth);
     scan.longest = std::max(scan.longest, static_cast<int>(e.text.size()));
     scan.entries.push_back(std::move(e));
   }

@@ -19,8 +19,8 @@
 namespace lv::tui {
 namespace {
 
-using platform::Page;
 using lv::testing::ToolkitState;
+using platform::Page;
 
 // The default box (15, 4)-(60, 21): interior 44 x 16, page of 11 lines. Items of at most
 // 13 characters sit at columns 30-44 (list columns 15-29 of the text window that starts at
@@ -47,7 +47,9 @@ class PickListTest : public lv::testing::ToolkitTest {
     ShowMouse();
     FillPattern();
     SetMouseRegion(1, 1, 80, 25, 25, 'Q');  // a region of the screen below
-    SetPickScrollDelay([this](int ms) { pauses.push_back(ms); });
+    // The pauses of the scrolling drag are what these tests watch: the box appears at once.
+    ExpandingBoxes = false;
+    term->SetPauseHook([this](int ms) { pauses.push_back(ms); });
     // Each step runs when the list waits on an empty script; after the last one Esc ends
     // whatever still waits, and the test learns that it ran out.
     term->SetIdleHook([this] {
@@ -58,10 +60,6 @@ class PickListTest : public lv::testing::ToolkitTest {
         term->PushKey(KeyEsc);
       }
     });
-  }
-  void TearDown() override {
-    SetPickScrollDelay(nullptr);
-    ToolkitTest::TearDown();
   }
 
   std::unique_ptr<PickList> Numbered(int count, int left = 0, int top = 0, int right = 0, int bottom = 0) {

@@ -155,7 +155,7 @@ TEST_F(ScreenTest, EachStepOfTheExpandingBoxReachesTheTerminal) {
     char corner;  // the top-left corner shown with this step
   };
   std::vector<Step> shown;
-  SetFrameStepDelay([&](int ms) {
+  term->SetPauseHook([&](int ms) {
     const int i = static_cast<int>(shown.size());
     shown.push_back({term->Presents(), ms, static_cast<char>(GetCell(38 - 7 * i, std::max(9 - i, 7)).ch)});
   });
@@ -180,7 +180,6 @@ TEST_F(ScreenTest, EachStepOfTheExpandingBoxReachesTheTerminal) {
   OpenWindow(5, 7, 75, 17, "Title");
   EXPECT_TRUE(shown.empty()) << "the window appears at once";
   CloseWindow();
-  SetFrameStepDelay(nullptr);
 }
 
 TEST_F(ScreenTest, WindowsClosedInReverseOrderRestoreEverything) {

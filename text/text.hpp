@@ -12,6 +12,8 @@ inline constexpr std::size_t MaxTextLength = 255;
 
 // Cuts a text to MaxTextLength characters.
 std::string Limit(std::string s);
+// The first n characters of a text (all of it when it is shorter).
+inline std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
 
 std::string Trim(std::string_view s);
 std::string UpperCase(std::string_view s);

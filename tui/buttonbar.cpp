@@ -2,6 +2,7 @@
 // keys, Enter, Esc or a click.
 #include "tui/buttonbar.hpp"
 
+#include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"
@@ -9,9 +10,6 @@
 namespace lv::tui {
 
 namespace {
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-KeyCode Upper(KeyCode k) { return k >= 'a' && k <= 'z' ? static_cast<KeyCode>(k - 'a' + 'A') : k; }
 
 // Blanks added alternately in front and behind, starting in front, up to 8 characters.
 std::string CentreLabel(std::string_view label) {
@@ -29,7 +27,8 @@ std::string CentreLabel(std::string_view label) {
 
 }  // namespace
 
-ButtonBar::ButtonBar(std::string_view letters, char defaultLetter) : defaultLetter_(Upper(defaultLetter)) {
+ButtonBar::ButtonBar(std::string_view letters, char defaultLetter)
+    : defaultLetter_(text::UpCase(defaultLetter)) {
   const TextWindow w = CurrentTextWindow();
   left_ = w.x1;
   right_ = w.x2;
@@ -37,7 +36,7 @@ ButtonBar::ButtonBar(std::string_view letters, char defaultLetter) : defaultLett
   bottom_ = w.y2;
   buttonBg_ = CurrentColor.bg == CYAN ? GREEN : CYAN;
   for (char c : letters) {
-    switch (Upper(c)) {
+    switch (text::UpCase(c)) {
       case 'C':
         AddButton("CANCEL", 'C', KeyEsc);
         break;
@@ -65,7 +64,7 @@ ButtonBar::ButtonBar(std::string_view letters, char defaultLetter) : defaultLett
 void ButtonBar::AddButton(std::string_view label, char letter, KeyCode key) {
   if (adding_ >= MaxButtons) return;
   labels_[static_cast<std::size_t>(adding_)] = CentreLabel(label);
-  letters_ += Upper(letter);
+  letters_ += text::UpCase(letter);
   keys_ += static_cast<char>(key);
   ++adding_;
 }
@@ -99,7 +98,7 @@ void ButtonBar::RunButtonBar() {
   done_ = false;
   while (!done_) {
     GetKey();
-    if (LastKey != 0) LastKey = Upper(LastKey);
+    if (LastKey != 0) LastKey = UpCaseKey(LastKey);
     if (helpKey_ != 0 && LastKey == helpKey_ && help_) {
       help_(helpArgument_);
       LastKey = 0;

@@ -3,10 +3,14 @@
 
 #include <cstdint>
 
+#include "text/text.hpp"
+
 namespace lv::tui {
 
 // A typed character, or 128 + scan code (modulo 256) for an extended key; 0 is no key.
 using KeyCode = std::uint8_t;
+// A letter key in upper case; every other code as it is.
+inline KeyCode UpCaseKey(KeyCode k) { return static_cast<KeyCode>(text::UpCase(static_cast<char>(k))); }
 
 inline constexpr KeyCode KeyCtrlC = 3;
 inline constexpr KeyCode KeyBackspace = 8;

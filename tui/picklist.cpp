@@ -3,10 +3,9 @@
 #include "tui/picklist.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "platform/clock.hpp"
+#include "platform/terminal.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
@@ -30,27 +29,13 @@ constexpr std::array<KeyCode, PickList::ButtonCount> kButtonKeys = {
 constexpr char kDoubleLine = '\xCD';
 constexpr char kSingleLine = '\xC4';
 
-std::function<void(int)>& ScrollDelay() {
-  static std::function<void(int)> delay;
-  return delay;
-}
-
+// One step of the scrolling effect: shown, then a pause a watcher can see.
 void Pause(int ms) {
-  if (ScrollDelay()) {
-    ScrollDelay()(ms);
-    return;
-  }
   FlushScreen();
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  platform::VisiblePause(ms);
 }
-
-KeyCode Upper(KeyCode k) { return k >= 'a' && k <= 'z' ? static_cast<KeyCode>(k - 'a' + 'A') : k; }
-
-std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
 }  // namespace
-
-void SetPickScrollDelay(std::function<void(int ms)> delay) { ScrollDelay() = std::move(delay); }
 
 void PickListNoHelp() { NoHelpBox(22, 53); }
 
@@ -86,7 +71,7 @@ void PickList::AddLine(std::string_view text, bool heading) {
   if (!layoutNeeded_ || finished_) return;
   PickListItem item;
   item.heading = heading;
-  item.text = Cut(text, text::MaxTextLength);
+  item.text = text::Cut(text, text::MaxTextLength);
   itemWidth_ = std::max(itemWidth_, static_cast<int>(item.text.size()));
   items_.push_back(std::move(item));
 }
@@ -98,10 +83,10 @@ void PickList::AddPickHeading(std::string_view text) { AddLine(text, true); }
 void PickList::SetPickItemData(std::string_view data) {
   if (items_.empty() || !layoutNeeded_) return;
   items_.back().hasData = true;
-  items_.back().data = Cut(data, text::MaxTextLength);
+  items_.back().data = text::Cut(data, text::MaxTextLength);
 }
 
-void PickList::SetPickLetters(std::string_view letters) { letters_ = Cut(letters, MaxPageLines); }
+void PickList::SetPickLetters(std::string_view letters) { letters_ = text::Cut(letters, MaxPageLines); }
 
 void PickList::SetPickItemKey(KeyCode key) {
   if (!items_.empty() && layoutNeeded_) items_.back().hotKey = key;
@@ -118,7 +103,7 @@ void PickList::SetPickIdle(IdleProc idle) { idle_ = std::move(idle); }
 
 void PickList::SetPickButtonLabel(int number, std::string_view label) {
   if (number < 1 || number > ButtonCount) return;
-  labels_[static_cast<std::size_t>(number - 1)] = Cut(label, 8);
+  labels_[static_cast<std::size_t>(number - 1)] = text::Cut(label, 8);
 }
 
 void PickList::SetPickControls(std::uint8_t flags) { controls_ = flags; }
@@ -367,7 +352,7 @@ void PickList::RunPickList() {
     }
 
     if (LastKey != 0 && !letters_.empty()) {
-      const KeyCode up = Upper(LastKey);
+      const KeyCode up = UpCaseKey(LastKey);
       for (int i = 0; i < linesOnPage_; ++i) {
         if (pageLetters_[static_cast<std::size_t>(i)] != 0 &&
             static_cast<KeyCode>(pageLetters_[static_cast<std::size_t>(i)]) == up) {
@@ -430,7 +415,7 @@ void PickList::RunPickList() {
         }
         break;
       default: {
-        const KeyCode up = Upper(LastKey);
+        const KeyCode up = UpCaseKey(LastKey);
         for (int i = 0; i < ItemCount(); ++i) {
           const PickListItem& item = items_[static_cast<std::size_t>(i)];
           if (!item.heading && item.hotKey != 0 && item.hotKey == up) {

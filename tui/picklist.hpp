@@ -144,6 +144,5 @@ void PickListNoHelp();
 
 // How the list pauses between scroll steps while the pointer is held on its edge; tests
 // replace it to see the pauses without waiting (nullptr: the real pause).
-void SetPickScrollDelay(std::function<void(int ms)> delay);
 
 }  // namespace lv::tui

@@ -24,24 +24,9 @@ void ClearRect(int x1, int y1, int x2, int y2) {
     for (int x = x1; x <= x2; ++x) PutCell(x, y, ' ', TextAttr);
 }
 
-std::function<void(int)>& FrameStepDelay() {
-  static std::function<void(int)> delay;
-  return delay;
-}
-
-void PauseAfterStep(int ms) {
-  if (FrameStepDelay()) {
-    FrameStepDelay()(ms);
-    return;
-  }
-  platform::VisiblePause(ms);
-}
-
 }  // namespace
 
 int FrameStepMs(int steps) { return steps <= 0 ? 0 : std::clamp(ExpandingEffectMs / steps, 1, 12); }
-
-void SetFrameStepDelay(std::function<void(int ms)> delay) { FrameStepDelay() = std::move(delay); }
 
 void InitWindows() {
   WindowStack.clear();
@@ -114,7 +99,7 @@ void DrawExpandingFrame(int x1, int y1, int x2, int y2, std::string_view title) 
       // A terminal shows only what it is sent: each step goes out on its own, or the
       // growing box would never be seen.
       FlushScreen();
-      PauseAfterStep(ms);
+      platform::VisiblePause(ms);
     }
   }
   DrawFrame(x1, y1, x2, y2, title);

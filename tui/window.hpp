@@ -83,9 +83,6 @@ void DrawExpandingFrame(int x1, int y1, int x2, int y2, std::string_view title);
 inline constexpr int ExpandingEffectMs = 120;
 // The pause after each of `steps` frames: a few milliseconds, less when there are many.
 int FrameStepMs(int steps);
-// Replaces the pause after each shown step (tests record it; nullptr restores the wait,
-// which the headless terminal skips).
-void SetFrameStepDelay(std::function<void(int ms)> delay);
 void DrawShadow(int x1, int y1, int x2, int y2);
 void DrawFrameWithShadow(int x1, int y1, int x2, int y2, std::string_view title);
 // Saves the box and its shadow cells, draws the expanding frame and the shadow.
