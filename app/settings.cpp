@@ -1,14 +1,12 @@
 // The settings of a run and their defaults.
 #include "app/settings.hpp"
 
+#include "app/options.hpp"
 #include "app/startup.hpp"
-#include "core/calendar.hpp"
-#include "core/category.hpp"
-#include "core/eventlist.hpp"
+#include "core/runstate.hpp"
 #include "platform/clock.hpp"
-#include "screens/fileselection.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/searchcriteria.hpp"
+#include "screens/runstate.hpp"
 #include "tui/colors.hpp"
 #include "tui/mouse.hpp"
 #include "tui/prompt.hpp"
@@ -23,40 +21,23 @@ bool KeepOnceMode = true;
 bool KeepQuickMode = true;
 
 void SetDefaults() {
-  evlist::ReleaseList(Settings.UseHistory);
+  core::ResetRunState();
+  screens::ResetRunState();
   tui::SetDefaultColors();
-  mainscreen::CursorColorOn = false;
+  ColorDisplayChanged = false;
+  ColorsChanged = false;
+  KeepOnceMode = true;
+  KeepQuickMode = true;
+  OptionFileEventWord.clear();
 
-  // The 43/50-line mode is on when the terminal already had that many rows.
   SettingsRecord s;
+  // The 43/50-line mode is on when the terminal already had that many rows.
   s.VgaMode = (tui::EgaPresent || tui::VgaPresent) && tui::StartupVideoMode >= tui::DenseModeFlag;
   // A colour display unless the terminal started in the monochrome mode.
   const int startMode = tui::StartupVideoMode % tui::DenseModeFlag;
   s.ColorDisplay = startMode == 1 || startMode == 3;
-  mainscreen::SkipDenseSwitch = false;
-
-  s.EventFileName.clear();
-  s.EventFileDir.clear();
-  filesel::LastFileEntry.clear();
   Settings = s;
-  QuickModeActive = false;
-  KeepOnceMode = true;
-  KeepQuickMode = true;
-
-  evlist::List.SuppressHistory = false;
-
-  cal::InitToday();
-  search::SearchCriteria = search::SearchCriteriaRecord{};
-
-  mainscreen::ShowMatches = false;
-  mainscreen::ColumnHeadings = {"", "                Days", "C  Event Date   Left Type Lorveter",
-                                "- ------------- ---- ---- " + std::string(52, '-')};
-
-  cat::ResetCategoryTable();
-  mainscreen::CategoryIndex = 1;
-
   mainscreen::LastTick = platform::TicksSinceMidnight();
-  mainscreen::RedrawPending = false;
 
   ApplyToolkitSettings();
   tui::BellViaConsole = ProbeBellCompanion();

@@ -9,9 +9,11 @@
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
+#include "core/runstate.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
+#include "screens/runstate.hpp"
 #include "screens/settings.hpp"
 #include "tests/testutil.hpp"
 #include "tests/toolkit_fixture.hpp"
@@ -24,35 +26,17 @@ class MainScreenTest : public ToolkitTest {
   void SetUp() override {
     ToolkitTest::SetUp();
     SetDate(2024, 3, 15);
-    cal::InitToday();
     unsetenv("LORVET_CAPACITY");
-    settings::Settings = settings::SettingsRecord{};
-    settings::QuickModeActive = false;
+    core::ResetRunState();
+    screens::ResetRunState();
     settings::Settings.EventFileName = FileName();
-    evlist::ReleaseList(false);
-    // Not touched by releasing the list; another test may have left it set.
-    evlist::List.SuppressHistory = false;
     hist::History.HistoryFileName = dir / "LORVETER.HST";
-    cat::ResetCategoryTable();
-    mainscreen::CategoryIndex = 1;
-    mainscreen::ShowMatches = false;
-    mainscreen::CursorColorOn = false;
-    mainscreen::SkipDenseSwitch = false;
-    mainscreen::RedrawPending = false;
-    mainscreen::ExitRequested = false;
-    mainscreen::SwitchFile = false;
-    mainscreen::AutoUpdated = false;
-    mainscreen::SaveWithoutAsking = false;
-    mainscreen::RequestedFileName.clear();
     mainscreen::Dialogs = {};
-    mainscreen::ColumnHeadings = {"", "                Days", "C  Event Date   Left Type Lorveter",
-                                  "- ------------- ---- ---- " + std::string(52, '-')};
   }
   void TearDown() override {
-    evlist::ReleaseList(false);
+    core::ResetRunState();
+    screens::ResetRunState();
     mainscreen::Dialogs = {};
-    settings::Settings = settings::SettingsRecord{};
-    settings::QuickModeActive = false;
     ToolkitTest::TearDown();
   }
 

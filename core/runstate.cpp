@@ -1,0 +1,18 @@
+// The event engine's run state back to what a new run starts with.
+#include "core/runstate.hpp"
+
+#include "core/calendar.hpp"
+#include "core/category.hpp"
+#include "core/eventlist.hpp"
+
+namespace lv::core {
+
+void ResetRunState() {
+  evlist::ReleaseList(false);
+  evlist::List.SuppressHistory = false;
+  cat::ResetCategoryTable();
+  cat::CategoryFileName.clear();
+  cal::InitToday();
+}
+
+}  // namespace lv::core

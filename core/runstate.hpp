@@ -1,0 +1,10 @@
+// The event engine's run state back to what a new run starts with.
+#pragma once
+
+namespace lv::core {
+
+// Frees the list (this run's history withdrawn), lets history be written again,
+// leaves only the two built-in categories and reads today's date anew.
+void ResetRunState();
+
+}  // namespace lv::core
