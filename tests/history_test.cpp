@@ -171,6 +171,37 @@ TEST_F(HistoryTest, ASecondRunKeepsItsHistoryAndEachCommitsItsOwn) {
   EXPECT_TRUE(PendingFiles().empty());
 }
 
+// A run killed after its event file was replaced, before its records were in:
+// the next run to commit finishes that commit first, then adds its own.
+TEST_F(HistoryTest, ACommitCutOffInAnotherRunIsFinishedBeforeTheNextOne) {
+  testing::WriteFile(Path(), "old\r\n");
+  const std::string events = dir / "LORVETER.DAT", saved = "06/15/1992 W       0000  Gym\r\n";
+  testing::WriteFile(events, "06/01/1992 W 0 Gym\r\n");
+  Write(Parse("06/10/1992 O 0 Mine"));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    History.Pending.Close();  // the first run's descriptor, not the second run's
+    History.HistoryOpen = false;
+    History.Buffer.clear();
+    bool on = true;
+    FakeListUI childUI;
+    WriteHistoryRecord(Parse("06/01/1992 W 0 Gym"), on, childUI);
+    const platform::ContentId after{true, static_cast<std::int64_t>(saved.size()),
+                                    platform::HashBytes(platform::HashSeed, saved)};
+    const bool ok = on && PrepareCommit(events, platform::IdentifyFile(events), after, false);
+    testing::WriteFile(events, saved);  // its new event file in place, then the end
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(PendingFiles().size(), 2u);
+  EXPECT_EQ(CommitHistory().Added, 1);
+  EXPECT_EQ(Contents(), "old\r\n06/01/1992 W    0000 Gym\r\n06/10/1992 O    0000 Mine\r\n");
+  EXPECT_TRUE(PendingFiles().empty());
+}
+
 // Another run that read the same event file and saved first appended the records
 // this run wrote as well: they are not written a second time. What it appended
 // before this run read the file does not count.
