@@ -27,7 +27,7 @@ import remind_bench as rb  # noqa: E402
 
 def fresh(work, source):
     shutil.copy(source, os.path.join(work, "LORVETER.DAT"))
-    for name in ("LORVETER.HST", "LORVETER.BAK", "LORVETER.HST.PENDING"):
+    for name in ["LORVETER.HST", "LORVETER.BAK"] + [n for n in os.listdir(work) if n.startswith("LORVETER.HST.PENDING")]:
         if os.path.exists(os.path.join(work, name)):
             os.remove(os.path.join(work, name))
     open(os.path.join(work, "LORVETER.RUN"), "w").close()

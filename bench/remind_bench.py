@@ -189,7 +189,7 @@ def main():
     try:
         for events in args.events:
             subprocess.run([sys.executable, os.path.join(HERE, "gen_events.py"), str(events), dat], check=True)
-            for name in ("LORVETER.HST", "LORVETER.BAK", "LORVETER.HST.PENDING"):
+            for name in ["LORVETER.HST", "LORVETER.BAK"] + [n for n in os.listdir(work) if n.startswith("LORVETER.HST.PENDING")]:
                 if os.path.exists(os.path.join(work, name)):
                     os.remove(os.path.join(work, name))
             open(os.path.join(work, "LORVETER.RUN"), "w").close()

@@ -129,19 +129,59 @@ DayNumber DayNumberOfAbsolute(std::int64_t a) {
 
 }  // namespace
 
+namespace {
+
+// A year whose day numbers hold a February 29 the calendar lacks (1900, 2100):
+// that day carries the weekday of the March 1 after it, so a walk over the day
+// numbers meets that weekday twice in a row.
+bool HasExtraLeapDay(int year) { return year % 4 == 0 && DaysInMonth(2, year) == 28; }
+
+// The nearest such day before d, or 0 when there is none.
+DayNumber ExtraLeapDayBefore(DayNumber d) {
+  const int year = d / 1000;
+  if (HasExtraLeapDay(year) && d % 1000 > 60) return year * 1000 + 60;
+  int century = (year - 1) / 100 * 100;
+  if (century > 0 && century % 400 == 0) century -= 100;
+  return century > 0 ? century * 1000 + 60 : 0;
+}
+
+// Mon-Fri days among the span days before a day of weekday w (Monday = 0).
+std::int64_t WeekdaysIn(std::int64_t span, int w) {
+  std::int64_t count = span / 7 * 5;
+  for (std::int64_t i = 1; i <= span % 7; ++i)
+    if ((w - i % 7 + 7) % 7 < 5) ++count;
+  return count;
+}
+
+// Days back from a day of weekday w to the n-th (n >= 1) Mon-Fri day before it.
+std::int64_t DaysBackToWeekday(int n, int w) {
+  const int weeks = (n - 1) / 5;
+  int left = n - 5 * weeks;
+  std::int64_t back = 7LL * weeks;
+  for (;;) {
+    ++back;
+    w = (w + 6) % 7;
+    if (w < 5 && --left == 0) return back;
+  }
+}
+
+}  // namespace
+
 DayNumber SubtractWeekdays(int n, DayNumber d) {
   if (n <= 0) return d;
-  // Weekday of d counted from Monday = 0; every whole week back holds five
-  // weekdays, the rest is at most a week's walk.
-  int w = (WeekdayOfNumber(d) + 5) % 7;
-  std::int64_t a = AbsoluteDay(d);
-  const int weeks = (n - 1) / 5;
-  a -= 7LL * weeks;
-  int left = n - 5 * weeks;
+  // Between two extra leap days the weekday steps back by one a day, so whole
+  // stretches are counted at once; the count crosses at most a few such days.
+  int w = (WeekdayOfNumber(d) + 5) % 7;  // Monday = 0
   for (;;) {
-    --a;
-    w = (w + 6) % 7;
-    if (w < 5 && --left == 0) return DayNumberOfAbsolute(a);
+    const DayNumber extra = ExtraLeapDayBefore(d);
+    const std::int64_t span = extra ? AbsoluteDay(d) - AbsoluteDay(extra) - 1 : INT64_MAX / 8;
+    const std::int64_t inSpan = WeekdaysIn(span, w);
+    if (inSpan >= n) return DayNumberOfAbsolute(AbsoluteDay(d) - DaysBackToWeekday(n, w));
+    n -= static_cast<int>(inSpan);
+    // The extra day repeats the weekday of the day after it.
+    w = static_cast<int>(((w - span % 7) % 7 + 7) % 7);
+    d = extra;
+    if (w < 5 && --n == 0) return d;
   }
 }
 

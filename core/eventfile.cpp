@@ -48,6 +48,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     platform::OpenModeGuard mode(0, 4);
     status = platform::OpenFileWaitingForLock(fileName, file, LockWaitMs);
   }
+  // Under the file's lock: another run's commit falls wholly before or after.
+  hist::NoteHistoryLength();
   if (status == FileStatus::NotFound) return;  // a new file
   if (status != FileStatus::Ok) {
     l.Incomplete = true;
@@ -214,7 +216,7 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
     outcome.HistoryWasOpen = true;
     const platform::ContentId before =
         original.IsOpen() ? platform::IdentifyFile(original.Path()) : platform::ContentId{};
-    prepared = hist::PrepareCommit(out.TargetPath(), before, out.NewContent(), out.InPlace());
+    prepared = hist::PrepareCommit(out.TargetPath(), before, out.NewContent(), out.InPlace(), l.OthersWrote);
     if (!prepared) {
       // The records cannot be made durable: they are withdrawn (the caller tells the user).
       outcome.HistoryFailed = true;

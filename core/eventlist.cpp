@@ -108,6 +108,7 @@ void ResetList() {
   l.RejectedLines.clear();
   l.RejectedContinuations.clear();
   l.LoadedIdentity = platform::FileIdentity{};
+  l.OthersWrote = false;
   l.Loaded.clear();
   l.RecordCapacity = ComputeRecordCapacity();
   hist::ResetHistory();

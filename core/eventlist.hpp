@@ -51,6 +51,8 @@ struct EventList {
   // What the event file was when the list was read from it, so that a save can
   // tell whether another program changed it since (and merge its changes).
   platform::FileIdentity LoadedIdentity;
+  // Another program wrote the file since the list was read from it.
+  bool OthersWrote = false;
   // For each record read from the file (by its LoadIndex), two forms of its lines
   // (the record line and its continuation lines, joined by line feeds), each kept
   // as a 64-bit hash (FormHash) so that a large list stays small: as read, and as

@@ -144,6 +144,7 @@ MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHi
     return m;
   }
   m.Changed = true;
+  l.OthersWrote = true;
 
   // The file's line groups, counted: each form of a record of this run claims one.
   std::vector<std::uint64_t> hashes;

@@ -1,14 +1,20 @@
-// The history file: this run's records in the pending file, the two-step commit
-// tied to the event file's replacement, rollback, and the recovery at start.
+// The history file: this run's records in its pending file, the two-step commit
+// tied to the event file's replacement, rollback, and the settling of the
+// pending files that ended runs left.
 #include "core/history.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/eventlist.hpp"
 #include "core/paths.hpp"
 #include "core/recordline.hpp"
 #include "platform/fs.hpp"
+#include "platform/process.hpp"
 #include "text/text.hpp"
 
 namespace lv::hist {
@@ -98,15 +104,61 @@ bool ReadAll(platform::File& f, std::string& out) {
   }
 }
 
-// Puts records at the history file's end as it was (size), flushed to disk.
-bool AppendAt(platform::File& history, std::int64_t size, std::string_view records) {
+// Bytes from..to of a file (fewer when it is shorter).
+bool ReadRange(platform::File& f, std::int64_t from, std::int64_t to, std::string& out) {
+  out.clear();
+  if (f.Seek(from) != platform::FileStatus::Ok) return false;
+  char buf[65536];
+  while (static_cast<std::int64_t>(out.size()) < to - from) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::int64_t>(sizeof buf, to - from - static_cast<std::int64_t>(out.size())));
+    std::size_t got = 0;
+    if (f.Read(buf, want, got) != platform::FileStatus::Ok) return false;
+    if (got == 0) break;
+    out.append(buf, got);
+  }
+  return true;
+}
+
+// A history text as its records: each record line with the continuation lines
+// (they begin with ".") after it, line ends included.
+std::vector<std::string_view> SplitRecords(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t p = 0; p < text.size();) {
+    std::size_t end = text.find('\n', p);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    if (p > start && text[p] != '.') {
+      out.push_back(text.substr(start, p - start));
+      start = p;
+    }
+    p = end;
+  }
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+// Puts records at the end of the history file, which held size bytes when the
+// commit began (under its lock). What lies beyond that size was left by the
+// commit itself when it was cut off: records already there whole are not written
+// again, a part of them is completed; anything else there stays and the records
+// follow it.
+bool AppendAfter(platform::File& history, std::int64_t size, std::string_view records) {
   const std::int64_t now = history.Size();
   if (now < 0) return false;
-  if (now > size && history.Truncate(size) != platform::FileStatus::Ok) return false;
+  std::int64_t at = now;
+  if (now > size) {
+    std::string tail;
+    if (!ReadRange(history, size, now, tail)) return false;
+    if (tail.size() >= records.size() && std::string_view(tail).substr(0, records.size()) == records)
+      return history.Sync() == platform::FileStatus::Ok;
+    if (records.substr(0, tail.size()) == tail) at = size;
+  }
+  if (at < now && history.Truncate(at) != platform::FileStatus::Ok) return false;
   const bool ok = history.SeekEnd() == platform::FileStatus::Ok &&
                   history.Write(records) == platform::FileStatus::Ok &&
                   history.Sync() == platform::FileStatus::Ok;
-  if (!ok) (void)history.Truncate(now < size ? now : size);
+  if (!ok) (void)history.Truncate(at);
   return ok;
 }
 
@@ -128,43 +180,190 @@ bool Flush() {
   return ok;
 }
 
+// Frees the history file after a commit; one the commit created and left empty
+// is removed again.
+void ReleaseHistoryFile() {
+  HistoryFile& h = History;
+  if (h.File.IsOpen() && h.CreatedAtCommit && h.File.Size() == 0) platform::DeleteFile(h.File.Path());
+  h.File.Close();
+  h.CreatedAtCommit = false;
+  h.Prepared = false;
+}
+
 void CloseAll() {
   HistoryFile& h = History;
+  ReleaseHistoryFile();
   h.Pending.Close();
-  h.File.Close();
   h.Buffer.clear();
   h.BufferedCount = 0;
   h.PendingBytes = 0;
-  h.Prepared = false;
   h.HistoryOpen = false;
 }
 
-// A history file this run created and never wrote is removed again.
-void ForgetCreatedFile() {
-  HistoryFile& h = History;
-  if (!h.ExistedAtOpen && h.File.IsOpen() && h.File.Size() == 0) platform::DeleteFile(h.File.Path());
+// The history file and the directory that holds it, expanded.
+struct HistoryPlace {
+  std::string Path, Dir, Base;
+};
+HistoryPlace PlaceOf(const std::string& historyFileName) {
+  HistoryPlace p;
+  p.Path = platform::ExpandPath(historyFileName);
+  const std::size_t slash = p.Path.rfind('/');
+  p.Dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.Path.substr(0, slash);
+  p.Base = slash == std::string::npos ? p.Path : p.Path.substr(slash + 1);
+  return p;
 }
 
-// Locks the history file and its pending file for the rest of the run; an
-// interrupted commit of an earlier run is settled first.
-bool OpenHistory() {
-  HistoryFile& h = History;
-  const Recovery earlier = RecoverHistory(h.HistoryFileName);
-  if (earlier == Recovery::Busy || earlier == Recovery::Failed) return false;
+// Opens the history file for writing, waiting a moment for its lock, which
+// other runs hold while they commit.
+platform::FileStatus LockHistoryFile(const std::string& path, platform::File& file, bool& created) {
+  created = !platform::StatPath(path);
   platform::OpenModeGuard mode(2, 1);
-  platform::FileStatus s = platform::OpenFile(h.HistoryFileName, h.File);
-  h.ExistedAtOpen = s == platform::FileStatus::Ok;
-  if (s == platform::FileStatus::NotFound) s = platform::OpenOrCreate(h.HistoryFileName, h.File);
-  if (s != platform::FileStatus::Ok) {
+  return platform::OpenFileWaitingForLock(path, file, LockWaitMs, true);
+}
+
+// One pending file of an ended run, with the history file locked.
+Recovery SettlePending(const std::string& pendingPath, platform::File& history) {
+  platform::File pending;
+  platform::FileStatus s;
+  {
+    platform::OpenModeGuard mode(2, 1);
+    s = platform::OpenFile(pendingPath, pending);
+  }
+  if (s == platform::FileStatus::Locked) return Recovery::Busy;  // its run is still going
+  if (s == platform::FileStatus::NotFound) return Recovery::Nothing;
+  if (s != platform::FileStatus::Ok) return Recovery::Failed;
+  std::string contents;
+  if (!ReadAll(pending, contents)) return Recovery::Failed;
+  Marker m;
+  bool finish = false;
+  if (ParseMarker(contents, m)) {
+    // The save took effect when the event file holds what it wrote, or when it
+    // has been replaced since (it no longer holds what it held before the save).
+    // A file rewritten in place that holds neither was torn by the ending: the
+    // save did not take effect. A lorvet that saves settles this first, under
+    // the event file's lock, so no save of its own stands in between.
+    const platform::ContentId now = platform::IdentifyFile(m.EventPath);
+    finish = now == m.After || (!m.InPlace && !(now == m.Before));
+  }
+  if (finish && !AppendAfter(history, m.HistorySize,
+                             std::string_view(contents).substr(0, static_cast<std::size_t>(m.RecordBytes))))
+    return Recovery::Failed;
+  platform::DeleteFile(pending.Path());
+  return finish ? Recovery::Finished : Recovery::Discarded;
+}
+
+// The pending files of the history file that are not this run's.
+std::vector<std::string> OthersPendingFiles(const HistoryPlace& place) {
+  std::vector<std::string> out;
+  for (const platform::DirEntry& e : platform::ListDirectory(place.Dir)) {
+    if (!e.isFile || !IsPendingNameOf(e.name, place.Base)) continue;
+    const std::string full = place.Dir + (place.Dir == "/" ? "" : "/") + e.name;
+    if (History.HistoryOpen && full == History.PendingPath) continue;
+    out.push_back(full);
+  }
+  return out;
+}
+
+// Settles the pending files of ended runs, the history file being locked.
+Recovery SettleEnded(const HistoryPlace& place, platform::File& history) {
+  bool busy = false, finished = false, discarded = false;
+  for (const std::string& path : OthersPendingFiles(place)) {
+    switch (SettlePending(path, history)) {
+      case Recovery::Failed:
+        return Recovery::Failed;
+      case Recovery::Busy:
+        busy = true;
+        break;
+      case Recovery::Finished:
+        finished = true;
+        break;
+      case Recovery::Discarded:
+        discarded = true;
+        break;
+      case Recovery::Nothing:
+        break;
+    }
+  }
+  return finished ? Recovery::Finished : discarded ? Recovery::Discarded : busy ? Recovery::Busy : Recovery::Nothing;
+}
+
+// Takes the history file for this run's commit: locked, ended runs settled
+// first (so that what an interrupted commit left is at its end), its size noted.
+bool TakeHistoryFile() {
+  HistoryFile& h = History;
+  if (h.File.IsOpen()) return true;
+  const HistoryPlace place = PlaceOf(h.HistoryFileName);
+  bool created = false;
+  if (LockHistoryFile(place.Path, h.File, created) != platform::FileStatus::Ok) {
     h.File.Close();
     return false;
   }
-  h.SizeAtOpen = h.File.Size();
-  h.PendingPath = PendingName(h.File.Path());
-  s = platform::CreateOrEmpty(h.PendingPath, h.Pending);
-  if (s != platform::FileStatus::Ok || h.SizeAtOpen < 0) {
-    ForgetCreatedFile();
-    CloseAll();
+  h.CreatedAtCommit = created;
+  h.SizeAtCommit = h.File.Size();
+  if (h.SizeAtCommit < 0 || SettleEnded(place, h.File) == Recovery::Failed) {
+    ReleaseHistoryFile();
+    return false;
+  }
+  h.SizeAtCommit = h.File.Size();
+  return h.SizeAtCommit >= 0;
+}
+
+// Records that another run appended since this run read the event file are not
+// written again: both runs brought the same events up to date, or expired the
+// same occurrence. Each appended record stands for one of this run's.
+bool DropRecordsOthersWrote() {
+  HistoryFile& h = History;
+  if (h.LengthAtLoad < 0 || h.PendingBytes == 0) return true;
+  const std::int64_t from = std::min(h.LengthAtLoad, h.SizeAtCommit);
+  if (from >= h.SizeAtCommit) return true;
+  std::string appended, mine;
+  if (!ReadRange(h.File, from, h.SizeAtCommit, appended) || !ReadRange(h.Pending, 0, h.PendingBytes, mine))
+    return false;
+  std::unordered_map<std::string_view, int> theirs;
+  for (const std::string_view r : SplitRecords(appended)) ++theirs[r];
+  std::string kept;
+  int dropped = 0;
+  for (const std::string_view r : SplitRecords(mine)) {
+    const auto it = theirs.find(r);
+    if (it != theirs.end() && it->second > 0) {
+      --it->second;
+      ++dropped;
+    } else {
+      kept += r;
+    }
+  }
+  if (dropped == 0) return true;
+  if (h.Pending.Truncate(0) != platform::FileStatus::Ok || h.Pending.Seek(0) != platform::FileStatus::Ok ||
+      h.Pending.Write(kept) != platform::FileStatus::Ok)
+    return false;
+  h.PendingBytes = static_cast<std::int64_t>(kept.size());
+  h.HistoryCount -= dropped;
+  return true;
+}
+
+// Creates and locks this run's pending file; runs that ended without finishing
+// are settled first, and a history file that cannot be written is refused now
+// rather than at the save.
+bool OpenHistory() {
+  HistoryFile& h = History;
+  if (RecoverHistory(h.HistoryFileName) == Recovery::Failed) return false;
+  const HistoryPlace place = PlaceOf(h.HistoryFileName);
+  {
+    platform::File probe;
+    platform::OpenModeGuard mode(2, 1);
+    const platform::FileStatus s = platform::OpenFileWaitingForLock(place.Path, probe, LockWaitMs);
+    if (s != platform::FileStatus::Ok && s != platform::FileStatus::NotFound) return false;
+  }
+  h.PendingPath = PendingName(place.Path);
+  platform::FileStatus s;
+  {
+    // Another run settling ended ones may hold it for a moment.
+    platform::OpenModeGuard mode(2, 1);
+    s = platform::OpenFileWaitingForLock(h.PendingPath, h.Pending, LockWaitMs, true);
+  }
+  if (s == platform::FileStatus::Ok) s = h.Pending.Truncate(0);
+  if (s != platform::FileStatus::Ok) {
+    h.Pending.Close();
     return false;
   }
   h.HistoryCount = 0;
@@ -176,16 +375,30 @@ bool OpenHistory() {
   return true;
 }
 
-// A failed write: the user is told and history stays off for the rest of the run;
-// the records already in the pending file stay and are committed by the save.
+// A failed write: the user is told, history stays off for the rest of the run,
+// and the run's records are withdrawn, so that the room they took on a full disk
+// is free again for the save of the event file.
 void WriteFailed(bool& useHistory, evlist::ListUI& ui) {
+  RollBackHistory();
   ui.ReportHistoryWriteError(History.HistoryFileName);
   useHistory = false;
 }
 
 }  // namespace
 
-std::string PendingName(const std::string& historyFileName) { return historyFileName + ".PENDING"; }
+std::string PendingName(const std::string& historyFileName) {
+  return historyFileName + ".PENDING." + std::to_string(platform::ProcessId());
+}
+
+bool IsPendingNameOf(const std::string& entry, const std::string& base) {
+  const std::string stem = base + ".PENDING";
+  if (entry.compare(0, stem.size(), stem) != 0) return false;
+  if (entry.size() == stem.size()) return true;
+  if (entry.size() < stem.size() + 2 || entry[stem.size()] != '.') return false;
+  for (std::size_t i = stem.size() + 1; i < entry.size(); ++i)
+    if (entry[i] < '0' || entry[i] > '9') return false;
+  return true;
+}
 
 namespace {
 
@@ -208,6 +421,16 @@ std::string FormatHistoryLine(const EventRecord& r) {
   std::string s;
   AppendHistoryLine(s, r);
   return s;
+}
+
+void NoteHistoryLength() {
+  HistoryFile& h = History;
+  if (h.HistoryFileName.empty()) {
+    h.LengthAtLoad = -1;
+    return;
+  }
+  const platform::FileIdentity now = platform::IdentityOfPath(h.HistoryFileName);
+  h.LengthAtLoad = now.Exists ? now.Size : 0;
 }
 
 void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui) {
@@ -234,21 +457,26 @@ void EndHistoryBatch(bool& useHistory, evlist::ListUI& ui) {
 }
 
 bool PrepareCommit(const std::string& eventFilePath, const platform::ContentId& before,
-                   const platform::ContentId& after, bool inPlace) {
+                   const platform::ContentId& after, bool inPlace, bool othersSaved) {
   HistoryFile& h = History;
   if (!h.HistoryOpen) return true;
-  if (!Flush()) return false;
+  if (!Flush() || !TakeHistoryFile()) return false;
   Marker m;
   m.InPlace = inPlace ? 1 : 0;
-  m.RecordBytes = h.PendingBytes;
-  m.HistorySize = h.SizeAtOpen;
+  m.HistorySize = h.SizeAtCommit;
   m.Before = before;
   m.After = after;
   m.EventPath = eventFilePath;
-  const bool ok = h.Pending.Write(FormatMarker(m)) == platform::FileStatus::Ok &&
-                  h.Pending.Sync() == platform::FileStatus::Ok;
+  bool ok = !othersSaved || DropRecordsOthersWrote();
+  if (ok) {
+    m.RecordBytes = h.PendingBytes;
+    ok = h.Pending.Seek(h.PendingBytes) == platform::FileStatus::Ok &&
+         h.Pending.Write(FormatMarker(m)) == platform::FileStatus::Ok &&
+         h.Pending.Sync() == platform::FileStatus::Ok;
+  }
   if (!ok) {
     (void)h.Pending.Truncate(h.PendingBytes);
+    ReleaseHistoryFile();
     return false;
   }
   h.Prepared = true;
@@ -261,31 +489,30 @@ void CancelCommit() {
   (void)h.Pending.Truncate(h.PendingBytes);
   (void)h.Pending.Seek(h.PendingBytes);
   (void)h.Pending.Sync();
-  h.Prepared = false;
+  ReleaseHistoryFile();
 }
 
 CommitResult CommitHistory() {
   HistoryFile& h = History;
   CommitResult result;
   if (!h.HistoryOpen) return result;
-  const bool flushed = Flush();
-  bool appended = true;
-  std::string records;
-  if (h.PendingBytes > 0) {
-    appended = ReadAll(h.Pending, records) && static_cast<std::int64_t>(records.size()) >= h.PendingBytes;
-    if (appended) {
-      records.resize(static_cast<std::size_t>(h.PendingBytes));
-      appended = AppendAt(h.File, h.SizeAtOpen, records);
-    }
+  const bool prepared = h.Prepared;
+  bool ok = Flush() && TakeHistoryFile();
+  if (ok && h.PendingBytes > 0) {
+    std::string records;
+    ok = ReadRange(h.Pending, 0, h.PendingBytes, records) &&
+         static_cast<std::int64_t>(records.size()) == h.PendingBytes &&
+         AppendAfter(h.File, h.SizeAtCommit, records);
   }
-  result.Failed = !flushed || !appended;
-  if (!appended && h.Prepared) {
-    // The save took effect: the marked pending file stays for the next start.
+  result.Failed = !ok;
+  if (!ok && prepared) {
+    // The save took effect: the marked pending file stays for the next run to
+    // finish once this one has let it go.
     CloseAll();
     return result;
   }
-  if (appended) result.Added = h.HistoryCount;
-  ForgetCreatedFile();
+  if (ok) result.Added = h.HistoryCount;
+  // Removed before the history file is freed, so that no other run meets it.
   platform::DeleteFile(h.PendingPath);
   CloseAll();
   return result;
@@ -296,45 +523,23 @@ void RollBackHistory() {
   if (!h.HistoryOpen) return;
   // Removed while still locked, so nobody takes it for an interrupted commit.
   platform::DeleteFile(h.PendingPath);
-  ForgetCreatedFile();
   CloseAll();
   h.HistoryCount = 0;
 }
 
 Recovery RecoverHistory(const std::string& historyFileName) {
   if (historyFileName.empty()) return Recovery::Nothing;
-  const std::string pendingPath = PendingName(platform::ExpandPath(historyFileName));
-  if (!platform::StatPath(pendingPath)) return Recovery::Nothing;
-  platform::OpenModeGuard mode(2, 1);
-  platform::File pending;
-  const platform::FileStatus s = platform::OpenFile(pendingPath, pending);
-  if (s == platform::FileStatus::Locked) return Recovery::Busy;
-  if (s != platform::FileStatus::Ok)
-    return s == platform::FileStatus::NotFound ? Recovery::Nothing : Recovery::Failed;
-  std::string contents;
-  if (!ReadAll(pending, contents)) return Recovery::Failed;
-  Marker m;
-  bool finish = false;
-  if (ParseMarker(contents, m)) {
-    // The save took effect when the event file holds what it wrote, or when it
-    // has been replaced since (it no longer holds what it held before the save).
-    // A file rewritten in place that holds neither was torn by the ending: the
-    // save did not take effect.
-    const platform::ContentId now = platform::IdentifyFile(m.EventPath);
-    finish = now == m.After || (!m.InPlace && !(now == m.Before));
-  }
-  if (finish) {
-    platform::File history;
-    platform::FileStatus hs = platform::OpenFile(historyFileName, history);
-    if (hs == platform::FileStatus::NotFound) hs = platform::OpenOrCreate(historyFileName, history);
-    if (hs == platform::FileStatus::Locked) return Recovery::Busy;
-    if (hs != platform::FileStatus::Ok ||
-        !AppendAt(history, m.HistorySize,
-                  std::string_view(contents).substr(0, static_cast<std::size_t>(m.RecordBytes))))
-      return Recovery::Failed;
-  }
-  platform::DeleteFile(pending.Path());
-  return finish ? Recovery::Finished : Recovery::Discarded;
+  const HistoryPlace place = PlaceOf(historyFileName);
+  if (OthersPendingFiles(place).empty()) return Recovery::Nothing;
+  // The history file's lock first: a run that commits holds it from before its
+  // event file is replaced until its records are in, so what is settled here is
+  // never a commit under way, and nothing is appended meanwhile.
+  platform::File history;
+  bool created = false;
+  if (LockHistoryFile(place.Path, history, created) != platform::FileStatus::Ok) return Recovery::Failed;
+  const Recovery result = SettleEnded(place, history);
+  if (created && history.Size() == 0) platform::DeleteFile(history.Path());
+  return result;
 }
 
 void ResetHistory() {

@@ -1,7 +1,9 @@
 // The history file: the occurrences that pass in a run collect in a pending file
-// beside it and join the history file only as part of the save that makes them
-// true, so that after any ending it holds the records of the saves that took
-// effect, each once.
+// of that run beside it and join the history file only as part of the save that
+// makes them true, so that after any ending it holds the records of the saves
+// that took effect, each once. Several runs may share a history file: each keeps
+// its own pending file, locked while it runs, and appends under the history
+// file's lock.
 #pragma once
 
 #include <cstdint>
@@ -22,35 +24,50 @@ struct HistoryFile {
   bool HistoryOpen = false;
   // History records of this run that reached the pending file.
   int HistoryCount = 0;
+  // The history file's length when the event file was read (-1: not known):
+  // records another run appended after it may be ones this run wrote as well.
+  std::int64_t LengthAtLoad = -1;
 
-  // The history file as it was when this run first wrote history.
-  bool ExistedAtOpen = false;
-  std::int64_t SizeAtOpen = 0;
-
-  platform::File File;     // the history file, locked for the rest of the run
-  platform::File Pending;  // the pending file, locked likewise
+  platform::File Pending;  // this run's pending file, locked while the run lasts
   std::string PendingPath;
   std::int64_t PendingBytes = 0;  // bytes of whole records in the pending file
   std::string Buffer;             // records not yet handed to the system
   int BufferedCount = 0;
   bool Batching = false;
+
+  // During a save, from the marker to the append: the history file, locked.
+  platform::File File;
+  std::int64_t SizeAtCommit = 0;
+  bool CreatedAtCommit = false;
   bool Prepared = false;  // the commit marker is on disk
 };
 
 inline HistoryFile History;
 
-// The name of the pending file of a history file: beside it, ".PENDING" added.
+// How long a run waits for the history file's lock, which other runs hold for
+// the moment of their commit.
+inline int LockWaitMs = 3000;
+
+// The pending file of this run for a history file: beside it, ".PENDING." and
+// the process id added.
 std::string PendingName(const std::string& historyFileName);
+// Whether a directory entry is a pending file of the history file named base
+// (of any run, or the single one of earlier versions).
+bool IsPendingNameOf(const std::string& entry, const std::string& base);
 
 // The history record line: date, short frequency (+ when sticky) in 5 columns,
 // warning days in 4 digits, "W" when they count weekdays, a blank, the text.
 std::string FormatHistoryLine(const EventRecord& r);
 
+// Notes the history file's length; called while the event file is read, under
+// its lock, so that a commit by another run falls wholly before or after it.
+void NoteHistoryLength();
+
 // Writes R (and its continuation line when it has one) to this run's pending
-// records, opening the files first in this run. Nothing happens when useHistory
-// is off or the list's SuppressHistory is set. When the files cannot be opened or
-// written the user is told and useHistory is turned off; what was written stays
-// counted, nothing else.
+// records, opening the pending file first in this run. Nothing happens when
+// useHistory is off or the list's SuppressHistory is set. When the files cannot
+// be opened or written the user is told and useHistory is turned off; the run's
+// records are then withdrawn, so that their room is free for the save.
 void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui);
 
 // Between these, records collect in memory and reach the file at the end, so
@@ -59,22 +76,27 @@ void BeginHistoryBatch();
 void EndHistoryBatch(bool& useHistory, evlist::ListUI& ui);
 
 // The first half of a save's commit, run when the new event file is on disk but
-// not yet in place: the pending records and a marker naming the event file and
-// what it holds before and after the save are made durable. False when they
-// could not be written (the run's records are then withdrawn).
+// not yet in place, under the event file's lock: the history file is locked
+// until the commit, what runs that ended without finishing left is settled, and
+// the pending records and a marker naming the event file and what it holds
+// before and after the save are made durable. False when that could not be done
+// (the run's records are then withdrawn).
 // inPlace: the event file is rewritten in place, so only its new contents show
 // that the save took effect.
+// othersSaved: another program wrote the event file since it was read, so the
+// records another run appended since then are not written a second time.
 bool PrepareCommit(const std::string& eventFilePath, const platform::ContentId& before,
-                   const platform::ContentId& after, bool inPlace);
-// The event file could not be replaced after all: the marker is taken back and
-// the records stay pending in the run.
+                   const platform::ContentId& after, bool inPlace, bool othersSaved = false);
+// The event file could not be replaced after all: the marker is taken back, the
+// history file freed, and the records stay pending in the run.
 void CancelCommit();
 
 // The second half, once the new event file is in place: the pending records are
-// appended to the history file, which is flushed, and the pending file removed.
-// Returns how many records were added; when the history file cannot take them,
-// Failed is set, the history file keeps its length and the pending file stays for
-// the next start to finish. Does nothing (and returns 0) when nothing is open.
+// appended to the history file, which is flushed and freed, and the pending file
+// removed. Returns how many records were added; when the history file cannot
+// take them, Failed is set, the history file keeps its length and the marked
+// pending file stays for the next run to finish. Does nothing (and returns 0)
+// when nothing is open.
 struct CommitResult {
   int Added = 0;
   bool Failed = false;
@@ -82,14 +104,16 @@ struct CommitResult {
 CommitResult CommitHistory();
 
 // Withdraws this run's records: the pending file is removed and the history file
-// left as it was (a history file this run created, still empty, is removed).
+// left as it was.
 void RollBackHistory();
 
-// What the start of a run found of an earlier run that ended without finishing.
+// What was found of earlier runs that ended without finishing.
 enum class Recovery { Nothing, Finished, Discarded, Busy, Failed };
-// Finishes the commit of a save that took effect (the event file holds what the
-// marker says the save wrote, or was replaced since) or discards the records of
-// a run that never saved. Busy: another running lorvet holds the pending file.
+// Settles the pending files of the history file whose runs have ended (their
+// lock is free): finishes the commit of a save that took effect (the event file
+// holds what the marker says the save wrote, or was replaced since) or discards
+// the records of a run that never saved. The pending files of running runs stay
+// (Busy when nothing else was found). Failed: one could not be settled.
 Recovery RecoverHistory(const std::string& historyFileName);
 
 // Closes the files (withdrawing what is pending) and clears the count.

@@ -72,9 +72,14 @@ DataError ParseRecordLine(std::string_view line, EventRecord& r) {
   if (reading == ev::FrequencyReading::Invalid) return ErrorAt(words.Position(2), 1);
   ev::ApplyFrequency(r, f);
   if (reading == ev::FrequencyReading::Floating) {
-    // A floating event stands on its day, whatever the date said.
-    r.DueDate = r.StickyDate = FirstFloatingDate(f, r.DueDate);
-    r.DueNumber = r.StickyNumber = cal::DayNumberOf(r.DueDate);
+    // A floating event stands on one of its days. A date that is one stays: a
+    // once-a-year event saved for next year, or missed while sticky, would
+    // otherwise come back to this year's day at every load, passed again (and
+    // written to the history again) or missed for good. Any other date is placed.
+    if (!IsFloatingOccurrence(f, r.DueDate)) {
+      r.DueDate = r.StickyDate = FirstFloatingDate(f, r.DueDate);
+      r.DueNumber = r.StickyNumber = cal::DayNumberOf(r.DueDate);
+    }
   }
 
   int days = 0;

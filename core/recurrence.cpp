@@ -124,6 +124,13 @@ cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarD
                            static_cast<std::int16_t>(year)};
 }
 
+bool IsFloatingOccurrence(const ev::Frequency& f, const cal::CalendarDate& date) {
+  if (f.FloatMonth != 0 && date.Month != f.FloatMonth) return false;
+  cal::CalendarDate placed{date.Month, 1, date.Year};
+  PlaceFloatingDay(placed, f.FloatOccurrence, f.FloatWeekday, f.FloatMonth);
+  return placed == date;
+}
+
 bool LeavesHistory(const EventRecord& r) { return (!r.Sticky || r.StickyAcknowledged) && !r.Deleted; }
 
 namespace {

@@ -38,6 +38,10 @@ void PlaceFloatingDay(cal::CalendarDate& date, int occurrence, int weekday, int 
 // next year once that month has passed).
 cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarDate& from);
 
+// Whether a date is one of the days a floating rule gives (for a once-a-year
+// rule: in its month, of that date's year).
+bool IsFloatingOccurrence(const ev::Frequency& f, const cal::CalendarDate& date);
+
 void NthWeekdayRolling(int& month, int& day, int& year, int occurrence, int weekday);
 void NthWeekdayYearly(int& month, int& day, int& year, int occurrence, int weekday);
 void LastWeekdayOfMonth(int month, int& day, int year, int weekday);

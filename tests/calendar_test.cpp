@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/clock.hpp"
 
 namespace lv::cal {
@@ -50,7 +52,8 @@ TEST_F(CalendarTest, SubtractingDaysAndWeekdays) {
   EXPECT_EQ(SubtractWeekdays(-2, wed), wed);
 }
 
-// Against a day-by-day walk: the constant-time count gives the same dates.
+// Against a day-by-day walk: the constant-time count gives the same dates, also
+// where the day numbers hold a February 29 the calendar lacks (1900, 2100, 2200).
 TEST_F(CalendarTest, SubtractWeekdaysAgreesWithAWalk) {
   const auto walk = [](int n, DayNumber d) {
     int counted = 0;
@@ -62,11 +65,52 @@ TEST_F(CalendarTest, SubtractWeekdaysAgreesWithAWalk) {
     return d;
   };
   for (DayNumber d : {DayNumberOf(1, 1, 1992), DayNumberOf(3, 1, 1992), DayNumberOf(12, 31, 1999),
-                      DayNumberOf(2, 29, 2024), DayNumberOf(7, 4, 2026), DayNumberOf(1, 6, 2003)})
+                      DayNumberOf(2, 29, 2024), DayNumberOf(7, 4, 2026), DayNumberOf(1, 6, 2003),
+                      DayNumberOf(3, 20, 1900), DayNumberOf(3, 20, 2100), DayNumberOf(3, 20, 2200),
+                      DayNumberOf(1, 10, 2101), DayNumberOf(6, 1, 2300)})
     for (int start = 0; start < 7; ++start) {
       const DayNumber from = SubtractDays(start, d);
-      for (int n : {1, 2, 4, 5, 6, 9, 10, 11, 24, 260, 1000, 2600})
+      for (int n : {1, 2, 4, 5, 6, 9, 10, 11, 24, 260, 1000, 2600, 9999})
         EXPECT_EQ(SubtractWeekdays(n, from), walk(n, from)) << n << " from " << from;
+    }
+  // Every start from December to April around each such February, each count
+  // that reaches back over it.
+  const auto next = [](DayNumber d) {
+    return d % 1000 < (d / 1000 % 4 == 0 ? 366 : 365) ? d + 1 : (d / 1000 + 1) * 1000 + 1;
+  };
+  for (int year : {1900, 2100, 2200})
+    for (DayNumber from = DayNumberOf(12, 1, year - 1); from <= DayNumberOf(4, 30, year); from = next(from))
+      for (int n = 1; n <= 60; ++n) EXPECT_EQ(SubtractWeekdays(n, from), walk(n, from)) << n << " from " << from;
+  // Eight weekdays before Wednesday 10 March 2100 reach that February 29: the
+  // warning starts with Monday 1 March, not on Saturday 27 February.
+  EXPECT_EQ(SubtractWeekdays(8, DayNumberOf(3, 10, 2100)), 2100060);
+}
+
+// The same on every date of years 1000-9999: the walk's n-th weekday back is read
+// from the list of every weekday the day numbers hold.
+TEST_F(CalendarTest, SubtractWeekdaysAgreesWithAWalkOnEveryDate) {
+  std::vector<DayNumber> weekdays;
+  std::vector<std::int32_t> before;  // weekdays before each day, in day order
+  std::vector<DayNumber> days;
+  for (int y = 1000; y <= 9999; ++y)
+    for (int d = 1; d <= (y % 4 == 0 ? 366 : 365); ++d) {
+      const DayNumber n = y * 1000 + d;
+      days.push_back(n);
+      before.push_back(static_cast<std::int32_t>(weekdays.size()));
+      const int w = WeekdayOfNumber(n);
+      if (w >= 2 && w <= 6) weekdays.push_back(n);
+    }
+  int failures = 0;
+  // On each date a short count, and a long one from the whole range.
+  for (std::size_t i = 0; i < days.size() && failures < 10; ++i)
+    for (const int n : {1 + static_cast<int>(i % 11), 1 + static_cast<int>(i * 7919 % 32767)}) {
+      if (before[i] < n) continue;
+      const DayNumber expected = weekdays[static_cast<std::size_t>(before[i] - n)];
+      if (SubtractWeekdays(n, days[i]) != expected) {
+        ADD_FAILURE() << n << " from " << days[i] << ": " << SubtractWeekdays(n, days[i]) << ", walk "
+                      << expected;
+        ++failures;
+      }
     }
 }
 

@@ -34,6 +34,8 @@ class EventFileTest : public ::testing::Test {
     unsetenv("LORVET_CAPACITY");
     evlist::ReleaseList(false);
     hist::History.HistoryFileName = dir / "LORVETER.HST";
+    hist::LockWaitMs = 3000;
+    evlist::List.SuppressHistory = false;
   }
   void TearDown() override {
     evlist::ReleaseList(false);
@@ -390,7 +392,8 @@ TEST_F(EventFileTest, FailedSaveLeavesTheOldFileTheListAndTheHistory) {
   EXPECT_EQ(testing::ReadFile(Name()), old);
   EXPECT_NE(List.First, nullptr);
   EXPECT_TRUE(hist::History.HistoryOpen);
-  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST", "LORVETER.HST.PENDING"}));
+  EXPECT_EQ(DirNames(),
+            (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST.PENDING." + std::to_string(getpid())}));
 
   EXPECT_FALSE(WriteEventFile(dir / "no/such/dir/X.DAT", false, ui).Ok());
 }
@@ -421,6 +424,78 @@ TEST_F(EventFileTest, SaveWritesUpdatedEventsCommitsHistoryAndReleases) {
             "06/14/1992 O    0000 Dentist\r\n"
             "06/01/1992 W    0000 Gym\r\n.Cat:H\r\n"
             "06/08/1992 W    0000 Gym\r\n.Cat:H\r\n");
+}
+
+// Two runs read the same file and brought the same event up to date; the other
+// one saved first. This run's save merges its file and writes those passed
+// occurrences no second time, but keeps what only this run wrote.
+TEST_F(EventFileTest, TwoRunsOnOneFileWriteEachPassedOccurrenceOnce) {
+  const std::string gym = "06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n";
+  testing::WriteFile(dir / "LORVETER.HST", "old\r\n");
+  Load("06/01/1992 W 0 Gym\r\n06/20/1992 O 0 Call\r\n");
+  evlist::BringUpToDate(ui, useHistory);
+  evfile::RememberUpdatedForms();
+  EventRecord call = *List.Last;
+  hist::WriteHistoryRecord(call, useHistory, ui);  // expired by the user in this run only
+  call.Deleted = true;
+  List.Last->Deleted = true;
+  --List.EventCount;
+  List.ListChanged = true;
+  // The other run's save: the same update, its history committed.
+  testing::WriteFile(Name(), "06/15/1992 W       0000  Gym\r\n06/20/1992 O       0000  Call\r\n");
+  testing::WriteFile(dir / "LORVETER.HST", "old\r\n" + gym);
+  const SaveOutcome outcome = SaveEventFile(Name(), false, ui, &useHistory);
+  ASSERT_TRUE(outcome.File.Ok());
+  EXPECT_TRUE(outcome.Merge.Changed);
+  EXPECT_EQ(outcome.HistoryAdded, 1);
+  EXPECT_EQ(testing::ReadFile(Name()), "06/15/1992 W       0000  Gym\r\n");
+  EXPECT_EQ(testing::ReadFile(dir / "LORVETER.HST"), "old\r\n" + gym + "06/20/1992 O    0000 Call\r\n");
+  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST"}));
+}
+
+// The history file cannot be taken for the commit (another program holds it): the
+// event file is saved, the run's records are withdrawn and the caller is told.
+TEST_F(EventFileTest, AHistoryThatCannotBeCommittedIsWithdrawnAndTheFileSaved) {
+  hist::LockWaitMs = 50;
+  testing::WriteFile(dir / "LORVETER.HST", "old\r\n");
+  Load("06/01/1992 W 0 Gym\r\n");
+  evlist::BringUpToDate(ui, useHistory);
+  platform::File holder;
+  {
+    platform::OpenModeGuard mode(2, 1);
+    ASSERT_EQ(platform::OpenFile(dir / "LORVETER.HST", holder), FileStatus::Ok);
+  }
+  const SaveOutcome outcome = SaveEventFile(Name(), false, ui, &useHistory);
+  holder.Close();
+  hist::LockWaitMs = 3000;
+  ASSERT_TRUE(outcome.File.Ok());
+  EXPECT_TRUE(outcome.HistoryWasOpen);
+  EXPECT_TRUE(outcome.HistoryFailed);
+  EXPECT_EQ(outcome.HistoryAdded, 0);
+  EXPECT_EQ(testing::ReadFile(Name()), "06/15/1992 W       0000  Gym\r\n");
+  EXPECT_EQ(testing::ReadFile(dir / "LORVETER.HST"), "old\r\n");
+  EXPECT_EQ(DirNames(), (std::vector<std::string>{"LORVETER.DAT", "LORVETER.HST"}));
+}
+
+// A once-a-year floating event read in its own month after its day: the passed
+// day reaches the history once, and the next start finds next year's day.
+TEST_F(EventFileTest, AYearlyFloatingEventPassesIntoTheHistoryOnce) {
+  platform::SetFixedClock(1992, 3, 20);
+  cal::InitToday();
+  Load("03/02/1992 1MoMar 0 Spring\r\n03/01/1993 1MoMar+ 0 Sticky, expired\r\n");
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    evlist::BringUpToDate(ui, useHistory);
+    EXPECT_FALSE(List.AnyActive);  // nothing missed, nothing due
+    evlist::SortEvents(ui);
+    List.ListChanged = true;
+    ASSERT_TRUE(SaveEventFile(Name(), false, ui, &useHistory).File.Ok());
+    EXPECT_EQ(testing::ReadFile(Name()),
+              "03/01/1993 1MoMar  0000  Spring\r\n"
+              "03/01/1993 1MoMar+ 0000  Sticky, expired\r\n");
+    EXPECT_EQ(testing::ReadFile(dir / "LORVETER.HST"), "03/02/1992 1Mo  0000 Spring\r\n");
+    LoadEventFile(Name(), ui);
+  }
 }
 
 TEST_F(EventFileTest, MemoLinesRoundTrip) {

@@ -320,6 +320,7 @@ TEST_F(EventListTest, WithoutHistoryWeeklyEventsLandWhereTheStepsLand) {
 }
 
 TEST_F(EventListTest, LockedHistoryIsReportedOnceAndTurnedOffWhileExpiryGoesOn) {
+  hist::LockWaitMs = 50;  // held for the whole test
   platform::File holder;
   {
     platform::OpenModeGuard mode(2, 1);
@@ -336,6 +337,7 @@ TEST_F(EventListTest, LockedHistoryIsReportedOnceAndTurnedOffWhileExpiryGoesOn) 
   EXPECT_TRUE(b->Deleted);
   EXPECT_EQ(List.EventCount, 1);
   EXPECT_EQ(testing::ReadFile(dir / "LORVETER.HST"), "");
+  hist::LockWaitMs = 3000;
 }
 
 TEST_F(EventListTest, SecondUpdateOnTheSameDayChangesNothing) {

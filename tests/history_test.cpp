@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -41,9 +42,12 @@ class HistoryTest : public ::testing::Test {
     evlist::ReleaseList(false);
     evlist::List.SuppressHistory = false;
     History.HistoryFileName = Path();
+    History.LengthAtLoad = -1;
+    LockWaitMs = 3000;
   }
   void TearDown() override {
     evlist::ReleaseList(false);
+    LockWaitMs = 3000;
     platform::SetClock(nullptr);
   }
   std::string Path() const { return dir / "LORVETER.HST"; }
@@ -56,6 +60,20 @@ class HistoryTest : public ::testing::Test {
     platform::File other;
     platform::OpenModeGuard mode(2, 1);
     return platform::OpenFile(Path(), other);
+  }
+  // The pending files in the directory, of any run.
+  std::vector<std::string> PendingFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : platform::ListDirectory(dir.Path()))
+      if (IsPendingNameOf(e.name, "LORVETER.HST")) out.push_back(e.name);
+    return out;
+  }
+  // The run ends at once (killed): its locks go with it, its files stay.
+  static void EndAtOnce() {
+    History.File.Close();
+    History.Pending.Close();
+    History.HistoryOpen = false;
+    History.Prepared = false;
   }
 
   ScratchDir dir;
@@ -103,14 +121,111 @@ TEST_F(HistoryTest, RecordsWaitInThePendingFileUntilTheCommit) {
 TEST_F(HistoryTest, CommitKeepsTheRecordsAndFreesTheFile) {
   testing::WriteFile(Path(), "old\r\n");
   Write(Parse("06/01/1992 W 0 Gym"));
-  EXPECT_EQ(TryExclusiveOpen(), platform::FileStatus::Locked);  // held for the whole run
+  // Other runs may commit to the history file meanwhile.
+  EXPECT_EQ(TryExclusiveOpen(), platform::FileStatus::Ok);
   EXPECT_EQ(CommitHistory().Added, 1);
   EXPECT_FALSE(History.HistoryOpen);
-  EXPECT_EQ(TryExclusiveOpen(), platform::FileStatus::Ok);
   EXPECT_EQ(CommitHistory().Added, 0);
   evlist::ReleaseList(true);  // after the commit nothing is withdrawn
   EXPECT_EQ(Contents(), "old\r\n06/01/1992 W    0000 Gym\r\n");
-  EXPECT_FALSE(testing::Exists(PendingPath()));
+  EXPECT_TRUE(PendingFiles().empty());
+}
+
+TEST_F(HistoryTest, PendingFilesAreNamedPerRun) {
+  EXPECT_EQ(PendingName("/d/LORVETER.HST"), "/d/LORVETER.HST.PENDING." + std::to_string(getpid()));
+  for (const char* name : {"LORVETER.HST.PENDING", "LORVETER.HST.PENDING.1", "LORVETER.HST.PENDING.123456"})
+    EXPECT_TRUE(IsPendingNameOf(name, "LORVETER.HST")) << name;
+  for (const char* name : {"LORVETER.HST", "LORVETER.HST.PENDING.", "LORVETER.HST.PENDING.12a",
+                           "LORVETER.HST.PENDINGS", "WORK.HST.PENDING.1", "lorveter.hst.pending.1"})
+    EXPECT_FALSE(IsPendingNameOf(name, "LORVETER.HST")) << name;
+}
+
+// Two runs on one history file: each keeps its own pending records, and each
+// commits its own. The second run is a process of its own, as it is in use.
+TEST_F(HistoryTest, ASecondRunKeepsItsHistoryAndEachCommitsItsOwn) {
+  testing::WriteFile(Path(), "old\r\n");
+  Write(Parse("06/01/1992 W 0 First"));
+  ASSERT_TRUE(History.HistoryOpen);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The second run: the first run's descriptors (and locks) are not its own.
+    History.Pending.Close();
+    History.HistoryOpen = false;
+    History.Buffer.clear();
+    bool on = true;
+    FakeListUI childUI;
+    WriteHistoryRecord(Parse("06/02/1992 W 0 Second"), on, childUI);
+    const bool ok = on && History.HistoryOpen && childUI.HistoryErrors.empty() &&
+                    RecoverHistory(Path()) == Recovery::Busy &&  // the first run's file stays
+                    CommitHistory().Added == 1;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Contents(), "old\r\n06/02/1992 W    0000 Second\r\n");
+  EXPECT_EQ(Pending(), "06/01/1992 W    0000 First\r\n");  // untouched by the second run
+  EXPECT_EQ(CommitHistory().Added, 1);
+  EXPECT_EQ(Contents(), "old\r\n06/02/1992 W    0000 Second\r\n06/01/1992 W    0000 First\r\n");
+  EXPECT_TRUE(PendingFiles().empty());
+}
+
+// A run killed after its event file was replaced, before its records were in:
+// the next run to commit finishes that commit first, then adds its own.
+TEST_F(HistoryTest, ACommitCutOffInAnotherRunIsFinishedBeforeTheNextOne) {
+  testing::WriteFile(Path(), "old\r\n");
+  const std::string events = dir / "LORVETER.DAT", saved = "06/15/1992 W       0000  Gym\r\n";
+  testing::WriteFile(events, "06/01/1992 W 0 Gym\r\n");
+  Write(Parse("06/10/1992 O 0 Mine"));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    History.Pending.Close();  // the first run's descriptor, not the second run's
+    History.HistoryOpen = false;
+    History.Buffer.clear();
+    bool on = true;
+    FakeListUI childUI;
+    WriteHistoryRecord(Parse("06/01/1992 W 0 Gym"), on, childUI);
+    const platform::ContentId after{true, static_cast<std::int64_t>(saved.size()),
+                                    platform::HashBytes(platform::HashSeed, saved)};
+    const bool ok = on && PrepareCommit(events, platform::IdentifyFile(events), after, false);
+    testing::WriteFile(events, saved);  // its new event file in place, then the end
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(PendingFiles().size(), 2u);
+  EXPECT_EQ(CommitHistory().Added, 1);
+  EXPECT_EQ(Contents(), "old\r\n06/01/1992 W    0000 Gym\r\n06/10/1992 O    0000 Mine\r\n");
+  EXPECT_TRUE(PendingFiles().empty());
+}
+
+// Another run that read the same event file and saved first appended the records
+// this run wrote as well: they are not written a second time. What it appended
+// before this run read the file does not count.
+TEST_F(HistoryTest, RecordsAnotherRunCommittedSinceTheLoadAreNotWrittenTwice) {
+  const std::string gym1 = "06/01/1992 W    0000 Gym\r\n.Cat:H\r\n", gym2 = "06/08/1992 W    0000 Gym\r\n.Cat:H\r\n",
+                    rent = "06/01/1992 M    0000 Rent\r\n";
+  const std::string events = dir / "LORVETER.DAT";
+  for (const bool othersSaved : {true, false}) {
+    SCOPED_TRACE(othersSaved);
+    testing::WriteFile(Path(), gym2);  // before the load
+    testing::WriteFile(events, "x\r\n");
+    NoteHistoryLength();
+    Write(Parse("06/01/1992 W 0 Gym", ".cat:h"));
+    Write(Parse("06/08/1992 W 0 Gym", ".cat:h"));
+    Write(Parse("06/01/1992 M 0 Rent"));
+    Write(Parse("06/01/1992 W 0 Gym", ".cat:h"));  // a second event with the same line
+    testing::WriteFile(Path(), gym2 + gym1 + rent);  // the other run's commit
+    const platform::ContentId before = platform::IdentifyFile(events);
+    ASSERT_TRUE(PrepareCommit(events, before, before, false, othersSaved));
+    const CommitResult done = CommitHistory();
+    EXPECT_FALSE(done.Failed);
+    EXPECT_EQ(done.Added, othersSaved ? 2 : 4);
+    EXPECT_EQ(Contents(), othersSaved ? gym2 + gym1 + rent + gym2 + gym1 : gym2 + gym1 + rent + gym1 + gym2 + rent + gym1);
+  }
 }
 
 TEST_F(HistoryTest, DiscardLeavesTheHistoryFileAsItWas) {
@@ -154,21 +269,24 @@ TEST_F(HistoryTest, DiscardLeavesTheHistoryFileAsItWas) {
 TEST_F(HistoryTest, TheNextStartFinishesOrDiscardsAnInterruptedCommit) {
   const std::string events = dir / "LORVETER.DAT";
   const std::string oldEvents = "06/01/1992 W 0 Gym\r\n", newEvents = "06/15/1992 W       0000  Gym\r\n";
-  enum Stage { NoSave, Prepared, Replaced, Appended, ReplacedAgainLater };
+  enum Stage { NoSave, Prepared, Replaced, Appended, AppendedWhole, ReplacedAgainLater };
   const struct {
     const char* name;
     Stage stage;
     bool inPlace;
     Recovery expected;
     bool recordsInHistory;
+    bool earlierVersion = false;  // the one pending file of earlier versions
   } cases[] = {
       {"killed before the save", NoSave, false, Recovery::Discarded, false},
       {"killed after the marker, before the rename", Prepared, false, Recovery::Discarded, false},
       {"killed after the rename", Replaced, false, Recovery::Finished, true},
       {"killed while appending", Appended, false, Recovery::Finished, true},
+      {"killed after appending", AppendedWhole, false, Recovery::Finished, true},
       {"renamed, then rewritten by another program", ReplacedAgainLater, false, Recovery::Finished, true},
       {"in place, torn", ReplacedAgainLater, true, Recovery::Discarded, false},
       {"in place, written", Replaced, true, Recovery::Finished, true},
+      {"left by an earlier version", Replaced, false, Recovery::Finished, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,30 +303,47 @@ TEST_F(HistoryTest, TheNextStartFinishesOrDiscardsAnInterruptedCommit) {
     }
     if (c.stage >= Replaced) testing::WriteFile(events, newEvents);
     if (c.stage == Appended) testing::WriteFile(Path(), "old\r\n06/01/1992 W    0000 Gym\r\n06/0");
+    if (c.stage == AppendedWhole)
+      testing::WriteFile(Path(), "old\r\n06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n");
     if (c.stage == ReplacedAgainLater) testing::WriteFile(events, "something else\r\n");
-    // The ending: the process is gone, its locks with it.
     const std::string pending = testing::ReadFile(PendingPath());
-    History.File.Close();
-    History.Pending.Close();
-    History.HistoryOpen = false;
+    EndAtOnce();
     ASSERT_EQ(testing::ReadFile(PendingPath()), pending);
+    if (c.earlierVersion) {
+      ASSERT_EQ(platform::RenameFile(PendingPath(), Path() + ".PENDING"), 0);
+    }
 
     EXPECT_EQ(RecoverHistory(Path()), c.expected);
     EXPECT_EQ(Contents(), c.recordsInHistory
                               ? "old\r\n06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n"
                               : "old\r\n");
-    EXPECT_FALSE(testing::Exists(PendingPath()));
+    EXPECT_TRUE(PendingFiles().empty());
     EXPECT_EQ(RecoverHistory(Path()), Recovery::Nothing);
   }
 }
 
 TEST_F(HistoryTest, APendingFileInUseByAnotherRunIsLeftAlone) {
-  Write(Parse("06/01/1992 W 0 Gym"));
+  const std::string other = Path() + ".PENDING.99999";
+  testing::WriteFile(other, "06/01/1992 W    0000 Gym\r\n");
+  platform::File held;  // its run is still going
+  {
+    platform::OpenModeGuard mode(2, 1);
+    ASSERT_EQ(platform::OpenFile(other, held), platform::FileStatus::Ok);
+  }
   EXPECT_EQ(RecoverHistory(Path()), Recovery::Busy);
-  EXPECT_TRUE(testing::Exists(PendingPath()));
+  Write(Parse("06/02/1992 O 0 Call"));
+  EXPECT_TRUE(ui.HistoryErrors.empty());
+  EXPECT_EQ(CommitHistory().Added, 1);
+  EXPECT_EQ(Contents(), "06/02/1992 O    0000 Call\r\n");
+  EXPECT_EQ(testing::ReadFile(other), "06/01/1992 W    0000 Gym\r\n");
+  held.Close();  // that run ended without saving: the next one discards it
+  EXPECT_EQ(RecoverHistory(Path()), Recovery::Discarded);
+  EXPECT_TRUE(PendingFiles().empty());
 }
 
-TEST_F(HistoryTest, AFailedWriteIsReportedAndOnlyWhatWasWrittenCounts) {
+// A write error on a nearly full disk: the run's records are withdrawn at once,
+// so that the pending file holds no room the save of the event file may need.
+TEST_F(HistoryTest, AFailedWriteIsReportedAndFreesThePendingRecords) {
   // A file-size limit just above the first record: the second cannot be written.
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -222,11 +357,92 @@ TEST_F(HistoryTest, AFailedWriteIsReportedAndOnlyWhatWasWrittenCounts) {
   signal(SIGXFSZ, previous);
   EXPECT_EQ(ui.HistoryWriteErrors, (std::vector<std::string>{Path()}));
   EXPECT_FALSE(useHistory);
-  EXPECT_EQ(History.HistoryCount, 1);
-  EXPECT_EQ(Pending(), "06/01/1992 W    0000 Gym\r\n");  // no torn record
-  EXPECT_EQ(CommitHistory().Added, 1);
-  EXPECT_EQ(Contents(), "06/01/1992 W    0000 Gym\r\n");
+  EXPECT_FALSE(History.HistoryOpen);
+  EXPECT_EQ(History.HistoryCount, 0);
+  EXPECT_TRUE(PendingFiles().empty());
+  Write(Parse("06/15/1992 W 0 Gym"));  // history is off for the rest of the run
+  EXPECT_EQ(CommitHistory().Added, 0);
+  EXPECT_FALSE(testing::Exists(Path()));
   EXPECT_EQ(WriteErrorText(Path()).rfind("Error writing history file ", 0), 0u);
+}
+
+// The save's commit, step by step: the marker and the history file's lock from
+// the first half, taken back when the event file could not be replaced.
+TEST_F(HistoryTest, ACancelledCommitKeepsTheRecordsPendingAndFreesTheFile) {
+  testing::WriteFile(Path(), "old\r\n");
+  const std::string events = dir / "LORVETER.DAT";
+  testing::WriteFile(events, "x\r\n");
+  const platform::ContentId before = platform::IdentifyFile(events);
+  const platform::ContentId after{true, 3, 1};
+  Write(Parse("06/01/1992 W 0 Gym"));
+  ASSERT_TRUE(PrepareCommit(events, before, after, false));
+  EXPECT_EQ(TryExclusiveOpen(), platform::FileStatus::Locked);  // until the commit
+  EXPECT_NE(Pending().find("#COMMIT"), std::string::npos);
+  CancelCommit();
+  EXPECT_EQ(TryExclusiveOpen(), platform::FileStatus::Ok);
+  EXPECT_EQ(Pending(), "06/01/1992 W    0000 Gym\r\n");
+  EXPECT_TRUE(History.HistoryOpen);
+  EXPECT_EQ(History.HistoryCount, 1);
+  // The run goes on and saves later.
+  Write(Parse("06/08/1992 W 0 Gym"));
+  ASSERT_TRUE(PrepareCommit(events, before, after, false));
+  EXPECT_EQ(CommitHistory().Added, 2);
+  EXPECT_EQ(Contents(), "old\r\n06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n");
+  // Cancelled and then killed: nothing was saved, nothing is committed.
+  Write(Parse("06/15/1992 W 0 Gym"));
+  ASSERT_TRUE(PrepareCommit(events, before, after, false));
+  CancelCommit();
+  EndAtOnce();
+  testing::WriteFile(events, "changed by another program\r\n");
+  EXPECT_EQ(RecoverHistory(Path()), Recovery::Discarded);
+  EXPECT_EQ(Contents(), "old\r\n06/01/1992 W    0000 Gym\r\n06/08/1992 W    0000 Gym\r\n");
+}
+
+// The first half cannot take the history file (another program holds it): the
+// run's records are withdrawn and the history file is left as it was.
+TEST_F(HistoryTest, APrepareThatCannotTakeTheHistoryFileWithdrawsTheRecords) {
+  LockWaitMs = 50;
+  testing::WriteFile(Path(), "old\r\n");
+  Write(Parse("06/01/1992 W 0 Gym"));
+  platform::File holder;
+  {
+    platform::OpenModeGuard mode(2, 1);
+    ASSERT_EQ(platform::OpenFile(Path(), holder), platform::FileStatus::Ok);
+  }
+  const platform::ContentId none{};
+  EXPECT_FALSE(PrepareCommit(dir / "LORVETER.DAT", none, none, false));
+  EXPECT_NE(Pending().find("06/01/1992"), std::string::npos);
+  EXPECT_EQ(Pending().find("#COMMIT"), std::string::npos);  // no marker was left
+  holder.Close();
+  EXPECT_EQ(Contents(), "old\r\n");
+}
+
+// The second half fails (the history file cannot grow): the history file keeps
+// its length, the marked pending file stays, and the next run finishes it.
+TEST_F(HistoryTest, AFailedCommitIsFinishedByTheNextRun) {
+  testing::WriteFile(Path(), "old\r\n");
+  const std::string events = dir / "LORVETER.DAT";
+  testing::WriteFile(events, "x\r\n");
+  Write(Parse("06/01/1992 W 0 Gym"));
+  const platform::ContentId before{true, 1, 1};
+  ASSERT_TRUE(PrepareCommit(events, before, platform::IdentifyFile(events), false));
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const CommitResult done = CommitHistory();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, previous);
+  EXPECT_TRUE(done.Failed);
+  EXPECT_EQ(done.Added, 0);
+  EXPECT_FALSE(History.HistoryOpen);
+  EXPECT_EQ(Contents(), "old\r\n");
+  EXPECT_EQ(PendingFiles().size(), 1u);
+  EXPECT_EQ(RecoverHistory(Path()), Recovery::Finished);
+  EXPECT_EQ(Contents(), "old\r\n06/01/1992 W    0000 Gym\r\n");
+  EXPECT_TRUE(PendingFiles().empty());
 }
 
 TEST_F(HistoryTest, ADeviceOrFifoIsRefusedAsAHistoryFile) {
@@ -248,6 +464,7 @@ TEST_F(HistoryTest, ADeviceOrFifoIsRefusedAsAHistoryFile) {
 }
 
 TEST_F(HistoryTest, LockedFileIsReportedAndHistoryTurnedOff) {
+  LockWaitMs = 50;  // held for the whole test
   platform::File holder;
   {
     platform::OpenModeGuard mode(2, 1);
@@ -272,6 +489,7 @@ TEST_F(HistoryTest, OffOrSuppressedWritesNothing) {
   EXPECT_FALSE(History.HistoryOpen);
   EXPECT_FALSE(testing::Exists(Path()));
   EXPECT_TRUE(ui.HistoryErrors.empty());
+  evlist::List.SuppressHistory = false;
 }
 
 }  // namespace lv::hist

@@ -406,6 +406,7 @@ TEST_F(MainScreen, ResortPutsAnExpiredEventInItsPlace) {
 }
 
 TEST_F(MainScreen, LockedHistoryFileTurnsHistoryOffAndTheExpiryGoesOn) {
+  hist::LockWaitMs = 50;  // held for the whole test
   WriteFile(HistoryName(), "");
   platform::File lock;
   {
@@ -420,6 +421,7 @@ TEST_F(MainScreen, LockedHistoryFileTurnsHistoryOffAndTheExpiryGoesOn) {
   EXPECT_FALSE(settings::Settings.UseHistory);
   EXPECT_EQ(evlist::List.EventCount, 0);
   EXPECT_EQ(Text(4, 54, 73), "History:  Not Active");
+  hist::LockWaitMs = 3000;
 }
 
 TEST_F(MainScreen, QuickModeWithNothingActiveEndsAtOnce) {

@@ -297,7 +297,8 @@ TEST_F(LorvetOnTerminal, EndingsFromOutsideSaveLikeF3) {
     EXPECT_EQ(saved.find(DateIn(-10)), std::string::npos) << saved;
     const std::string history = ReadFile(dir_ / "LORVETER.HST");
     EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 2) << history;
-    EXPECT_FALSE(Exists(dir_ / "LORVETER.HST.PENDING"));
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+      EXPECT_EQ(e.path().filename().string().rfind("LORVETER.HST.PENDING", 0), std::string::npos) << e.path();
     if (master_ >= 0) close(master_);
     master_ = -1;
   }

@@ -96,6 +96,41 @@ TEST_F(RecordLineTest, FloatingDatesArePlacedWhenRead) {
   EXPECT_EQ(feb.DueDate, (CalendarDate{2, 28, 1993}));
 }
 
+// A date that is already a day of its rule is kept as read; any other date is
+// placed. Today is 15 June 1992.
+TEST_F(RecordLineTest, AFloatingDateThatIsADayOfItsRuleIsKept) {
+  const struct {
+    const char* line;
+    CalendarDate due;
+  } cases[] = {
+      // Once a year: saved for next year, or missed this year (a sticky one).
+      {"03/01/1993 1MoMar 0 x", {3, 1, 1993}},
+      {"03/02/1992 1MoMar+ 0 x", {3, 2, 1992}},
+      {"06/01/1992 1MoJun 0 x", {6, 1, 1992}},    // its own month, its day passed
+      {"05/31/1993 LMoMay 0 x", {5, 31, 1993}},
+      {"03/14/1994 1MoMar 0 x", {3, 1, 1993}},    // not the first Monday: placed by today
+      {"06/08/1992 1MoJun 0 x", {6, 1, 1992}},    // this year's month: this year's day
+      {"03/01/1993 1MoSep 0 x", {9, 7, 1992}},    // another month: this year's September
+      // Every month or period: the day of the rule in the month read.
+      {"03/10/1992 2Tu 0 x", {3, 10, 1992}},
+      {"03/11/1992 2Tu 0 x", {3, 10, 1992}},
+      {"07/31/1992 LFrQ 0 x", {7, 31, 1992}},
+      {"01/31/1992 LBu 0 x", {1, 31, 1992}},
+      {"02/05/1992 3Bu 0 x", {2, 5, 1992}},
+      {"02/01/1992 3Bu 0 x", {2, 5, 1992}},
+      {"02/29/1992 LDa 0 x", {2, 29, 1992}},
+      {"06/29/1992 5Mo 0 x", {6, 29, 1992}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EventRecord r;
+    ASSERT_FALSE(ParseRecordLine(c.line, r).Failed);
+    EXPECT_EQ(r.DueDate, c.due);
+    EXPECT_EQ(r.StickyDate, c.due);
+    EXPECT_EQ(r.DueNumber, cal::DayNumberOf(c.due));
+  }
+}
+
 TEST_F(RecordLineTest, ContinuationLines) {
   EventRecord r;
   ASSERT_FALSE(ParseContinuationLine(".to:12/31/1992 cat:b", r).Failed);

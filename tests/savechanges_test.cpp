@@ -89,12 +89,13 @@ TEST_F(SaveChangesTest, NoDiscardsTheChangesAndWithdrawsTheHistory) {
   ExpectOldHistory();
 }
 
-TEST_F(SaveChangesTest, NoRemovesAHistoryFileThisRunCreated) {
+TEST_F(SaveChangesTest, NoLeavesNoHistoryFileBehind) {
   ShowAndExpire();
-  ASSERT_TRUE(Exists(HistoryName()));
+  ASSERT_TRUE(Exists(hist::PendingName(HistoryName())));
   Answer({'n'});
   RunCommand(tui::KeyEsc);
   EXPECT_FALSE(Exists(HistoryName()));
+  EXPECT_FALSE(Exists(hist::PendingName(HistoryName())));
 }
 
 TEST_F(SaveChangesTest, CancelReturnsWithEverythingInMemory) {
