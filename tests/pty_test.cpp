@@ -258,6 +258,8 @@ TEST_F(LorvetOnTerminal, EndingsFromOutsideSaveLikeF3) {
       {"terminal closed at the save question", CloseTerminal, "\x1b", "Save updated file"},
       {"SIGHUP at the save question", Hup, "\x1b", "Save updated file"},
       {"two SIGHUPs in the event form", TwoHups, "\x1b[15~", "Add New Event"},
+      // The list is saved and released: the ending finds nothing more to save.
+      {"SIGHUP after the closing lines of F3", Hup, "\x1bOR", "records added to history file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
