@@ -45,6 +45,10 @@ bool gListShown = false;
 // questions and without drawing. The list is saved when it may be saved, else
 // discarded with its history withdrawn.
 void EndFromOutside() {
+  // Further endings (the second SIGHUP of a closing window, a SIGTERM, a SIGINT)
+  // wait until the file and the history are written; the process then ends and
+  // they with it.
+  const platform::EndingDeferred untilSaved;
   const evlist::EventList& list = evlist::List;
   const bool save =
       gListShown && !list.Incomplete &&

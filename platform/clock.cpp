@@ -56,7 +56,17 @@ std::int32_t TicksSinceMidnight() {
   return static_cast<std::int32_t>(secs * 18.2065);
 }
 
+namespace {
+std::function<std::int64_t()>& SteadyOverride() {
+  static std::function<std::int64_t()> clock;
+  return clock;
+}
+}  // namespace
+
+void SetSteadyClock(std::function<std::int64_t()> clock) { SteadyOverride() = std::move(clock); }
+
 std::int64_t SteadyMilliseconds() {
+  if (SteadyOverride()) return SteadyOverride()();
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }

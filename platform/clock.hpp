@@ -22,6 +22,10 @@ std::int32_t TicksSinceMidnight();
 // Milliseconds from a steady clock, for timeouts and repeat delays.
 std::int64_t SteadyMilliseconds();
 
+// Replaces the steady clock (nullptr restores it), so that a test can make time
+// pass at a rate of its own choosing.
+void SetSteadyClock(std::function<std::int64_t()> clock);
+
 // Replaces the system clock (nullptr restores it). The weekday is derived.
 void SetClock(std::function<LocalTime()> clock);
 

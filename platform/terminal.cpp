@@ -130,8 +130,12 @@ void CheckEnding() {
   gEnding = false;
 }
 
-EndingDeferred::EndingDeferred() { ++gDeferred; }
-EndingDeferred::~EndingDeferred() { --gDeferred; }
+EndingDeferred::EndingDeferred() {
+  if (gDeferred++ == 0) HoldEndSignals();
+}
+EndingDeferred::~EndingDeferred() {
+  if (--gDeferred == 0) ReleaseEndSignals();
+}
 
 void PumpInput(int waitMs) {
   CheckEnding();

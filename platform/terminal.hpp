@@ -98,14 +98,17 @@ class TerminalBackend {
 
 // Endings from outside the program: SIGTERM, SIGHUP (the terminal closed) and the
 // end of terminal input. The signal handlers only record them; the next poll of
-// input runs the ending hook, which ends the run and does not return. A second
-// signal ends the process at once.
+// input runs the ending hook, which ends the run and does not return. Another
+// SIGHUP is the same hang-up; a SIGTERM on top of a pending ending ends the
+// process at once, except during a save (see EndingDeferred).
 int EndRequested();  // 0, or the signal (SIGHUP for the end of input)
 void RequestEnd(int sig);
 void SetEndingHook(std::function<void()> hook);
 // Runs the hook when an ending is pending and nothing defers it.
 void CheckEnding();
-// While one lives, the hook waits (a save is being written).
+// While one lives a save is being written: the hook waits, and SIGTERM, SIGHUP
+// and SIGINT are held back, so that none of them cuts the save short. When the
+// last one goes, what was held arrives and counts as one ending.
 class EndingDeferred {
  public:
   EndingDeferred();

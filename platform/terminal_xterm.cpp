@@ -28,6 +28,11 @@ volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_rawActive = 0;
 volatile std::sig_atomic_t g_fullActive = 0;
 volatile std::sig_atomic_t g_endRequested = 0;
+// Set while signals held during a save are let through: they join the ending
+// already under way instead of cutting it short.
+volatile std::sig_atomic_t g_releasingHeld = 0;
+// Writing to the terminal failed for good (it is gone): nothing more is drawn.
+volatile std::sig_atomic_t g_outputGone = 0;
 bool g_runSignals = false;  // SIGTERM and SIGHUP request the end of the run
 termios g_savedTermios{};
 
@@ -50,6 +55,8 @@ void WriteAll(const char* data, std::size_t size) {
     const ssize_t n = ::write(STDOUT_FILENO, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // A terminal that hung up answers EIO to every write from now on.
+      if (errno != EAGAIN) g_outputGone = 1;
       return;
     }
     data += n;
@@ -78,23 +85,29 @@ void OnFatalSignal(int sig) {
 
 void OnResize(int) { g_resized = 1; }
 
-// SIGTERM and SIGHUP: the first asks the main flow to end the run; a second one
-// ends the process at once, as the signal would have without us.
+// SIGTERM and SIGHUP: the first asks the main flow to end the run. A hang-up
+// reported again (closing a window sends SIGHUP from the kernel and from the
+// shell, milliseconds apart) is the same ending, and so is any signal that was
+// held back during a save. A SIGTERM on top of a pending ending ends the
+// process at once, as the signal would have without us: outside a save that
+// is safe, because the file is only ever replaced whole.
 void OnEndSignal(int sig) {
-  if (g_endRequested) {
-    RestoreTerminalState();
-    struct sigaction dfl {};
-    sigemptyset(&dfl.sa_mask);
-    dfl.sa_handler = SIG_DFL;
-    sigaction(sig, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    std::raise(sig);
-    _exit(128 + sig);
+  if (!g_endRequested) {
+    g_endRequested = sig;
+    return;
   }
-  g_endRequested = sig;
+  if (sig != SIGTERM || g_releasingHeld) return;
+  RestoreTerminalState();
+  struct sigaction dfl {};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(sig);
+  _exit(128 + sig);
 }
 
 void AtExit() { RestoreTerminalState(); }
@@ -102,6 +115,24 @@ void AtExit() { RestoreTerminalState(); }
 }  // namespace
 
 int EndRequested() { return g_endRequested; }
+
+namespace {
+sigset_t g_maskBeforeHold;
+}  // namespace
+
+void HoldEndSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &g_maskBeforeHold);
+}
+
+void ReleaseEndSignals() {
+  // What arrived meanwhile is delivered before sigprocmask returns.
+  g_releasingHeld = 1;
+  sigprocmask(SIG_SETMASK, &g_maskBeforeHold, nullptr);
+  g_releasingHeld = 0;
+}
 
 void RemoveRunSignals() {
   if (!g_runSignals) return;
@@ -356,7 +387,8 @@ std::string XtermTerminal::Sgr(std::uint8_t attr, bool monochrome) const {
 }
 
 void XtermTerminal::Present(const TextPage& page, const CursorView& cursor, bool monochrome) {
-  if (!fullScreen_) return;
+  // A terminal that is gone is not drawn on: a save under way is not slowed by it.
+  if (!fullScreen_ || g_outputGone) return;
   if (g_resized) {
     g_resized = 0;
     invalid_ = true;
@@ -443,8 +475,9 @@ void XtermTerminal::Present(const TextPage& page, const CursorView& cursor, bool
 
 bool XtermTerminal::ReadBytes(int waitMs) {
   if (inputClosed_) {
-    // Nothing will come: wait as asked rather than spin.
-    if (waitMs > 0) ::usleep(static_cast<useconds_t>(waitMs) * 1000);
+    // Nothing will come: wait as asked rather than spin, unless the run is ending
+    // anyway (then the caller takes the ending at once).
+    if (waitMs > 0 && !g_endRequested) ::usleep(static_cast<useconds_t>(waitMs) * 1000);
     return false;
   }
   pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -520,6 +553,7 @@ void XtermTerminal::DiscardTypedInput() {
 }
 
 void XtermTerminal::ConsoleOutput(std::string_view text, std::uint8_t attr) {
+  if (g_outputGone) return;
   const bool colour = (attr & 0x7F) != 0x07 && isatty(STDOUT_FILENO);
   std::string out;
   if (colour) out += Sgr(attr, MonochromeTerminal());
@@ -529,7 +563,7 @@ void XtermTerminal::ConsoleOutput(std::string_view text, std::uint8_t attr) {
 }
 
 void XtermTerminal::ConsoleClearToEndOfLine(std::uint8_t attr) {
-  if (!isatty(STDOUT_FILENO)) return;
+  if (g_outputGone || !isatty(STDOUT_FILENO)) return;
   std::string out;
   const bool colour = (attr & 0x7F) != 0x07;
   if (colour) out += Sgr(attr, MonochromeTerminal());
@@ -539,10 +573,12 @@ void XtermTerminal::ConsoleClearToEndOfLine(std::uint8_t attr) {
 }
 
 void XtermTerminal::VisiblePause(int ms) {
-  if (ms > 0) ::usleep(static_cast<useconds_t>(ms) * 1000);
+  // Nobody watches a terminal that is gone, nor a run that is ending.
+  if (ms > 0 && !g_outputGone && !g_endRequested) ::usleep(static_cast<useconds_t>(ms) * 1000);
 }
 
 void XtermTerminal::Bell() {
+  if (g_outputGone) return;
   std::fflush(stdout);
   WriteAll("\a", 1);
 }

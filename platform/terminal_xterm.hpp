@@ -52,6 +52,11 @@ class XtermTerminal : public TerminalBackend {
   std::string frame_;
 };
 
+// SIGTERM, SIGHUP and SIGINT wait (pending) from HoldEndSignals until ReleaseEndSignals;
+// for EndingDeferred, which nests them.
+void HoldEndSignals();
+void ReleaseEndSignals();
+
 // The number of colours the terminal type's description gives (terminfo max_colors),
 // from TERM and the terminfo directories; guessed from TERM when no description is found.
 int TerminfoColors(const std::string& term);

@@ -32,6 +32,10 @@ void CloseSaveWindow() {
   PopColor();
 }
 
+// The list has been saved or given up: nothing is left for an ending from
+// outside to save (the updates made at load went with the list).
+void ListDone() { mainscreen::AutoUpdated = false; }
+
 }  // namespace
 
 void SaveChanges() {
@@ -41,6 +45,7 @@ void SaveChanges() {
   if (evfile::SaveIsDiscarded(list.AnyActive, settings::QuickModeActive, list.ListChanged,
                               mainscreen::AutoUpdated)) {
     evlist::ReleaseList(s.UseHistory);
+    ListDone();
     return;
   }
 
@@ -71,6 +76,7 @@ void SaveChanges() {
       if (LastKey == 'N') {
         CloseSaveWindow();
         evlist::ReleaseList(s.UseHistory);
+        ListDone();
         return;
       }
       if (LastKey != 'Y') {
@@ -126,6 +132,7 @@ void SaveChanges() {
     return;
   }
 
+  ListDone();
   GotoXY(countColumn - 2, row);
   ClearToEndOfLine();
   NewLine();

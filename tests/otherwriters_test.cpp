@@ -1,22 +1,12 @@
 // Other writers of the event file with real processes: lorvupd while lorvet has
 // the list loaded, and two lorvet on one file, each saving in turn. No event of
 // either side is lost and none is there twice.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "tests/ptyhelpers.hpp"
 #include "tests/testutil.hpp"
@@ -25,8 +15,6 @@
 namespace lv::testing {
 namespace {
 
-constexpr int TimeoutMs = 20000;
-
 std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
@@ -34,58 +22,12 @@ std::size_t Count(const std::string& text, const std::string& what) {
 }
 
 // One lorvet on a pseudo-terminal of 80 x 25, started in dir.
-class Terminal {
+class Terminal : public PtyChild {
  public:
   explicit Terminal(const std::string& dir, const char* options = "/ND /NO /NQ") {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-      setenv("LORVET", options, 1);
-      unsetenv("NO_COLOR");
-      unsetenv("LORVET_SHELL");
-      unsetenv("LORVET_CAPACITY");
-      execl("./lorvet", "lorvet", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    StartLorvet(dir, "./lorvet", {}, options);
   }
-  ~Terminal() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  bool Started() const { return pid_ > 0 && master_ >= 0; }
-
-  bool WaitUntil(const std::function<bool()>& condition) {
-    return ReadUntil(master_, screen_, condition, TimeoutMs);
-  }
-  bool WaitFor(const std::string& text) {
-    return WaitUntil([&] { return screen_.Shows(text); });
-  }
-  void Send(const std::string& bytes) {
-    EXPECT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-  int WaitForExit() {
-    int status = 0;
-    WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!WIFEXITED(status)) return -1;
-    pid_ = -1;
-    return WEXITSTATUS(status);
-  }
-  std::string Dump() const { return screen_.Dump(); }
-  bool Shows(const std::string& text) const { return screen_.Shows(text); }
-
- private:
-  VtScreen screen_{80, 25};
-  pid_t pid_ = -1;
-  int master_ = -1;
+  void Send(const std::string& bytes) { EXPECT_TRUE(PtyChild::Send(bytes)); }
 };
 
 class OtherWriters : public ::testing::Test {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -17,14 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "app/lorvet.hpp"
+#include "platform/clock.hpp"
+#include "platform/terminal.hpp"
 #include "tests/ptyhelpers.hpp"
+#include "tests/startup_fixture.hpp"
 #include "tests/testutil.hpp"
 #include "tests/vtscreen.hpp"
 
 namespace lv::testing {
 namespace {
-
-constexpr int TimeoutMs = 20000;
 
 class LorvetOnTerminal : public ::testing::Test {
  protected:
@@ -35,79 +38,19 @@ class LorvetOnTerminal : public ::testing::Test {
     fs::copy_file(LORVET_PATH, dir_ / "lorvet");
     fs::copy_file(LORVET_HELP_FILE, dir_ / "LORVETER.HLP");
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
 
   void Start(const std::vector<std::string>& args = {}) {
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      if (chdir(dir_.Path().c_str()) != 0) _exit(127);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
-      // No date check, no once-per-day rule, no quick start.
-      setenv("LORVET", "/ND /NO /NQ", 1);
-      unsetenv("NO_COLOR");
-      unsetenv("LORVET_SHELL");
-      unsetenv("LORVET_CAPACITY");
-      std::vector<char*> argv{const_cast<char*>("lorvet")};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(program_.c_str(), argv.data());
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    ASSERT_TRUE(term_.StartLorvet(dir_.Path(), program_, args));
   }
-
-  // Reads what the program writes until the condition holds on the screen model
-  // or the program has ended; false on time-out.
-  bool WaitUntil(const std::function<bool()>& condition) {
-    return ReadUntil(master_, screen_, condition, TimeoutMs);
-  }
-  bool WaitFor(const std::string& text) {
-    return WaitUntil([&] { return screen_.Shows(text); });
-  }
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  }
-
-  // Waits for the end of the program without reading its terminal (which may be
-  // gone); its exit status, or -1 on time-out.
-  int WaitGone() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-
-  // The exit code once the program has ended, or -1.
-  int WaitForExit() {
-    int status = 0;
-    WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!WIFEXITED(status)) return -1;
-    pid_ = -1;
-    return WEXITSTATUS(status);
-  }
+  bool WaitUntil(const std::function<bool()>& condition) { return term_.WaitUntil(condition); }
+  bool WaitFor(const std::string& text) { return term_.WaitFor(text); }
+  void Send(const std::string& bytes) { ASSERT_TRUE(term_.Send(bytes)); }
+  int WaitForExit() { return term_.WaitForExit(); }
+  const VtScreen& Screen() const { return term_.Screen(); }
 
   ScratchDir dir_;
   std::string program_ = "./lorvet";
-  VtScreen screen_{80, 25};
-  pid_t pid_ = -1;
-  int master_ = -1;
+  PtyChild term_;
 };
 
 TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
@@ -116,34 +59,34 @@ TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
   WriteFile(dir_ / "LORVETER.DAT", DateIn(-10) + " W 0 Gym\r\n" + DateIn(0) + " O 0 Dentist at four\r\n");
   Start();
 
-  ASSERT_TRUE(WaitFor("Active Events")) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("F3:Exit&Save")) << screen_.Dump();
-  EXPECT_FALSE(screen_.Shows("Gym"));  // not active today
+  ASSERT_TRUE(WaitFor("Active Events")) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("F3:Exit&Save")) << Screen().Dump();
+  EXPECT_FALSE(Screen().Shows("Gym"));  // not active today
 
   Send("\x1bOP");  // F1
-  ASSERT_TRUE(WaitFor("need your attention today")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("need your attention today")) << Screen().Dump();
   Send("\x1b");  // Esc
-  ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("need your attention today"); })) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  ASSERT_TRUE(WaitUntil([&] { return !Screen().Shows("need your attention today"); })) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << Screen().Dump();
 
   Send("\x1b[19~");  // F8: the search form, left with Esc
-  ASSERT_TRUE(WaitFor("Search Criteria")) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("Start from first:")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Search Criteria")) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("Start from first:")) << Screen().Dump();
   Send("\x1b");
-  ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("Search Criteria"); })) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("Active Events")) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  ASSERT_TRUE(WaitUntil([&] { return !Screen().Shows("Search Criteria"); })) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("Active Events")) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << Screen().Dump();
 
   Send("\x1b[20~");  // F9: expire the selected event
-  ASSERT_TRUE(WaitFor("There are no events currently active")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("There are no events currently active")) << Screen().Dump();
 
   Send("\x1bOR");  // F3: save and leave
-  ASSERT_TRUE(WaitFor("1 event record saved to data file.")) << screen_.Dump();
-  ASSERT_TRUE(WaitFor("3 records added to history file.")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("1 event record saved to data file.")) << Screen().Dump();
+  ASSERT_TRUE(WaitFor("3 records added to history file.")) << Screen().Dump();
   EXPECT_EQ(WaitForExit(), 0);
-  EXPECT_FALSE(screen_.AlternateScreen());
-  EXPECT_TRUE(screen_.Shows("End of run.")) << screen_.Dump();
+  EXPECT_FALSE(Screen().AlternateScreen());
+  EXPECT_TRUE(Screen().Shows("End of run.")) << Screen().Dump();
 
   const std::string saved = ReadFile(dir_ / "LORVETER.DAT");
   EXPECT_NE(saved.find("Gym"), std::string::npos) << saved;
@@ -160,7 +103,7 @@ TEST_F(LorvetOnTerminal, MainScreenHelpExpireAndSaveReachTheTerminal) {
 TEST_F(LorvetOnTerminal, TheFormDialogsOpenAndCloseOnTheTerminal) {
   WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Dentist at four\r\n");
   Start();
-  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << Screen().Dump();
   const struct {
     const char* keys;
     const char* title;
@@ -172,10 +115,10 @@ TEST_F(LorvetOnTerminal, TheFormDialogsOpenAndCloseOnTheTerminal) {
   };
   for (const auto& d : dialogs) {
     Send(d.keys);
-    ASSERT_TRUE(WaitFor(d.title)) << d.title << "\n" << screen_.Dump();
+    ASSERT_TRUE(WaitFor(d.title)) << d.title << "\n" << Screen().Dump();
     Send("\x1bx");  // Alt-X
-    ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows(d.title); })) << d.title << "\n" << screen_.Dump();
-    ASSERT_TRUE(WaitFor("F3:Exit&Save")) << screen_.Dump();
+    ASSERT_TRUE(WaitUntil([&] { return !Screen().Shows(d.title); })) << d.title << "\n" << Screen().Dump();
+    ASSERT_TRUE(WaitFor("F3:Exit&Save")) << Screen().Dump();
   }
   Send("\x1bOS");  // F4: leave without saving
   EXPECT_EQ(WaitForExit(), 0);
@@ -197,29 +140,43 @@ TEST_F(LorvetOnTerminal, AnInstalledLorvetFindsItsHelpFile) {
   program_ = prefix + "/bin/lorvet";
   WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Dentist at four\r\n");
   Start();
-  ASSERT_TRUE(WaitFor("Dentist at four")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Dentist at four")) << Screen().Dump();
   Send("\x1bOP");  // F1
-  ASSERT_TRUE(WaitFor("need your attention today")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("need your attention today")) << Screen().Dump();
   Send("\x1b");  // Esc
-  ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("need your attention today"); })) << screen_.Dump();
+  ASSERT_TRUE(WaitUntil([&] { return !Screen().Shows("need your attention today"); })) << Screen().Dump();
   Send("\x1bOS");  // F4: leave without saving
   EXPECT_EQ(WaitForExit(), 0);
 }
 
-TEST_F(LorvetOnTerminal, LoadingProgressReachesTheTerminal) {
+// lorvet's run in a child of the test process on a pseudo-terminal: the real
+// terminal backend, with the clocks set by the test.
+class LorvetRunOnTerminal : public StartupFixture {};
+
+// The page reaches the terminal while a long file loads. Whether a load is long
+// is a matter of the steady clock: here it moves by a millisecond at each
+// reading, so the progress text, flushed when it has changed for 40 ms, is shown
+// a few times during a load of 2,000 lines however fast the machine is.
+TEST_F(LorvetRunOnTerminal, LoadingProgressReachesTheTerminal) {
   std::string lines;
-  for (int i = 0; i < 25000; ++i)
-    lines += DateIn(30 + i % 300) + " M 0 Event number " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 2000; ++i)
+    lines += "06/" + std::to_string(10 + i % 20) + "/2024 M 0 Event number " + std::to_string(i) + "\r\n";
   WriteFile(dir_ / "LORVETER.DAT", lines);
-  Start();
-  bool loading = false;
-  ASSERT_TRUE(WaitUntil([&] {
-    loading = loading || screen_.Shows("Loading lorveter file");
-    return screen_.Shows("There are no events currently active");
-  })) << screen_.Dump();
-  EXPECT_TRUE(loading);
-  Send("\x1bOS");  // F4: leave without saving
-  EXPECT_EQ(WaitForExit(), 0);
+  WriteFile(dir_ / "LORVETER.RUN", "");
+  const std::string dir = dir_.Path();
+  PtyChild term;
+  ASSERT_TRUE(term.Start([&] {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    SetLorvetEnvironment(dir);
+    platform::UseXtermTerminal();
+    platform::SetSteadyClock([t = platform::SteadyMilliseconds()]() mutable { return ++t; });
+    _exit(app::RunLorvet(""));
+  }));
+  term.Watch("Loading lorveter file");
+  ASSERT_TRUE(term.WaitFor("There are no events currently active")) << term.Dump();
+  EXPECT_TRUE(term.Seen("Loading lorveter file"));
+  ASSERT_TRUE(term.Send("\x1bOS"));  // F4: leave without saving
+  EXPECT_EQ(term.WaitForExit(), 0) << term.Dump();
 }
 
 // The long options need no terminal and touch no file: a line or a page, then exit 0.
@@ -252,55 +209,180 @@ TEST(LongOptions, HelpAndVersionPrintAndEndWithZero) {
   }
 }
 
+// Files a save leaves only when it is cut short: the new event file written
+// beside the old one, and the history records not yet committed.
+std::vector<std::string> Leftovers(const std::string& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".LORVETER.DAT", 0) == 0 || name.find("PENDING") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+// The run's work is in the files: Gym (weekly, ten days overdue) moved on by two
+// weeks, the Dentist expired (dropped), what the test added there; the history
+// holds each passed occurrence once; nothing half-done is left.
+void ExpectRunSaved(const std::string& dir, int historyRecords, const std::string& added = "") {
+  const std::string saved = ReadFile(dir + "/LORVETER.DAT");
+  EXPECT_EQ(saved.find(DateIn(-10)), std::string::npos) << saved;
+  EXPECT_NE(saved.find(DateIn(4) + " W "), std::string::npos) << saved;
+  // Three records: the two passed weeks of Gym, and the Dentist expired.
+  EXPECT_EQ(saved.find("Dentist") == std::string::npos, historyRecords == 3) << saved;
+  EXPECT_NE(saved.find(added), std::string::npos) << saved;
+  const std::string history = ReadFile(dir + "/LORVETER.HST");
+  EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), historyRecords) << history;
+  EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
+}
+
+const std::string GymAndDentist = DateIn(-10) + " W 0 Gym\r\n" + DateIn(0) + " O 0 Dentist\r\n";
+
 // SIGTERM, SIGHUP and a closed terminal end the run as F3 would, without a
 // question: the update is saved, its history committed once, nothing is left
-// running or locked, and a dialog that was open does not hold the ending up.
+// running or locked, and a dialog that was open does not hold the ending up. The
+// hang-up reported twice, a millisecond apart (as a closing window does), is one
+// ending, however the second one falls on the save.
 TEST_F(LorvetOnTerminal, EndingsFromOutsideSaveLikeF3) {
-  enum How { Term, Hup, CloseTerminal };
+  enum How { Term, Hup, TwoHups, CloseTerminal };
   const struct {
     const char* name;
     How how;
-    bool inHelp;
+    const char* keys;  // before the ending, and what the screen then shows
+    const char* shows;
   } cases[] = {
-      {"SIGTERM", Term, false},
-      {"SIGHUP", Hup, false},
-      {"terminal closed", CloseTerminal, false},
-      {"SIGTERM in the help viewer", Term, true},
-      {"terminal closed at the save question", CloseTerminal, true},
+      {"SIGTERM", Term, nullptr, nullptr},
+      {"SIGHUP", Hup, nullptr, nullptr},
+      {"two SIGHUPs 1 ms apart", TwoHups, nullptr, nullptr},
+      {"terminal closed", CloseTerminal, nullptr, nullptr},
+      {"SIGTERM in the help viewer", Term, "\x1bOP", "need your attention today"},
+      {"terminal closed at the save question", CloseTerminal, "\x1b", "Save updated file"},
+      {"SIGHUP at the save question", Hup, "\x1b", "Save updated file"},
+      {"two SIGHUPs in the event form", TwoHups, "\x1b[15~", "Add New Event"},
+      // The list is saved and released: the ending finds nothing more to save.
+      {"SIGHUP after the closing lines of F3", Hup, "\x1bOR", "records added to history file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = DateIn(-10) + " W 0 Gym\r\n" + DateIn(0) + " O 0 Dentist\r\n";
-    WriteFile(dir_ / "LORVETER.DAT", file);
+    WriteFile(dir_ / "LORVETER.DAT", GymAndDentist);
     std::remove((dir_ / "LORVETER.HST").c_str());
-    screen_ = VtScreen(80, 25);
     Start();
-    ASSERT_TRUE(WaitFor("Dentist")) << screen_.Dump();
-    if (c.inHelp && c.how == Term) {
-      Send("\x1bOP");  // F1
-      ASSERT_TRUE(WaitFor("need your attention today")) << screen_.Dump();
-    } else if (c.inHelp) {
-      Send("\x1b");  // Esc asks whether to save
-      ASSERT_TRUE(WaitFor("Save updated file")) << screen_.Dump();
+    ASSERT_TRUE(WaitFor("Dentist")) << Screen().Dump();
+    if (c.keys) {
+      Send(c.keys);
+      ASSERT_TRUE(WaitFor(c.shows)) << Screen().Dump();
     }
     if (c.how == CloseTerminal) {
-      close(master_);
-      master_ = -1;
+      term_.CloseTerminal();
     } else {
-      kill(pid_, c.how == Term ? SIGTERM : SIGHUP);
+      kill(term_.Pid(), c.how == Term ? SIGTERM : SIGHUP);
+      if (c.how == TwoHups) {
+        usleep(1000);
+        kill(term_.Pid(), SIGHUP);
+      }
     }
-    const int status = WaitGone();
+    const int status = c.how == CloseTerminal ? term_.Reap() : term_.WaitForEnd();
     ASSERT_NE(status, -1) << "still running";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string saved = ReadFile(dir_ / "LORVETER.DAT");
-    EXPECT_NE(saved, file);
-    EXPECT_EQ(saved.find(DateIn(-10)), std::string::npos) << saved;
-    const std::string history = ReadFile(dir_ / "LORVETER.HST");
-    EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), 2) << history;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
-      EXPECT_EQ(e.path().filename().string().rfind("LORVETER.HST.PENDING", 0), std::string::npos) << e.path();
-    if (master_ >= 0) close(master_);
-    master_ = -1;
+    ExpectRunSaved(dir_.Path(), 2);
+  }
+}
+
+// lorvet started from an interactive shell on a pseudo-terminal, as in a
+// terminal window. Closing the window hangs the terminal up: the shell gets
+// SIGHUP, passes it on to lorvet and exits, and the kernel sends lorvet a
+// second SIGHUP for the shell's end; lorvet's reads find the end of input and
+// its writes fail.
+class LorvetInAShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    fs::copy_file(LORVET_PATH, dir_ / "lorvet");
+    fs::copy_file(LORVET_HELP_FILE, dir_ / "LORVETER.HLP");
+    fs::create_directory(dir_ / "home");
+  }
+  void TearDown() override {
+    if (lorvet_ > 0 && !Gone(lorvet_)) kill(lorvet_, SIGKILL);
+  }
+
+  // The shell with a clean environment, and lorvet started from it; lorvet's
+  // process id (its own foreground job, so a grandchild of the test).
+  void StartFromShell() {
+    lorvet_ = -1;
+    std::remove((dir_ / "lorvet.pid").c_str());
+    const std::string dir = dir_.Path();
+    ASSERT_TRUE(shell_.Start([&] {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      clearenv();
+      setenv("HOME", (dir + "/home").c_str(), 1);
+      setenv("PATH", "/usr/bin:/bin", 1);
+      setenv("PS1", "test-shell$ ", 1);
+      SetLorvetEnvironment(dir);
+      execl("/bin/bash", "bash", "--norc", "-i", static_cast<char*>(nullptr));
+    }));
+    ASSERT_TRUE(shell_.WaitFor("test-shell$")) << shell_.Dump();
+    // The job's process writes its id and becomes lorvet.
+    ASSERT_TRUE(shell_.Send("sh -c 'echo $$ >lorvet.pid; exec ./lorvet'\r"));
+    ASSERT_TRUE(shell_.WaitFor("Dentist")) << shell_.Dump();
+    ASSERT_TRUE(shell_.WaitFor("F3:Exit&Save")) << shell_.Dump();
+    lorvet_ = std::atoi(ReadFile(dir_ / "lorvet.pid").c_str());
+    ASSERT_GT(lorvet_, 0);
+  }
+
+  // The process has ended (gone, or a zombie nobody has reaped yet).
+  static bool Gone(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() || stat[paren + 2] == 'Z';
+  }
+  // Closes the window and waits for lorvet's end; false when it is still running.
+  bool CloseWindow() {
+    shell_.CloseTerminal();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(PtyTimeoutMs);
+    while (!Gone(lorvet_)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      usleep(5000);
+    }
+    return shell_.Reap() != -1;
+  }
+
+  ScratchDir dir_;
+  PtyChild shell_;
+  pid_t lorvet_ = -1;
+};
+
+// The window closes right after an expiry (F9) or an added event (F5): the run's
+// work is saved every time, twenty closings in a row, since a lost save depends
+// on where the second hang-up falls. (bench/close_window.py counts more.)
+TEST_F(LorvetInAShell, ClosingTheWindowKeepsTheRunsWork) {
+  constexpr int Rounds = 10;
+  const std::string added = "Added before the window closed";
+  const struct {
+    const char* name;
+    std::string keys;  // the change, and what the screen then shows
+    std::string shows;
+    int history;
+  } cases[] = {
+      {"F9", "\x1b[20~", "There are no events currently active", 3},
+      // F5, the due date (full, so the next field follows), the type, Tab to the
+      // text, Ctrl-Enter (Ctrl-J) and Yes to "Add Event?".
+      {"F5", "\x1b[15~\x1b[1;5F" + DateIn(0) + "\x1b[1;5FO\t\t\t\t\x1b[1;5F" + added + "\n", "Add Event?", 2},
+  };
+  for (const auto& c : cases) {
+    for (int round = 1; round <= Rounds; ++round) {
+      SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round));
+      WriteFile(dir_ / "LORVETER.DAT", GymAndDentist);
+      std::remove((dir_ / "LORVETER.HST").c_str());
+      StartFromShell();
+      ASSERT_TRUE(shell_.Send(c.keys));
+      ASSERT_TRUE(shell_.WaitFor(c.shows)) << shell_.Dump();
+      if (c.history == 2) {
+        ASSERT_TRUE(shell_.Send("y"));
+        ASSERT_TRUE(shell_.WaitUntil([&] { return !shell_.Shows("Add New Event") && shell_.Shows(added); }))
+            << shell_.Dump();
+      }
+      ASSERT_TRUE(CloseWindow()) << "lorvet still running";
+      ExpectRunSaved(dir_.Path(), c.history, c.history == 2 ? added : "");
+    }
   }
 }
 
@@ -310,7 +392,7 @@ TEST_F(LorvetOnTerminal, AnAccentedPathOpensTheExistingFile) {
   const std::string name = dir_ / "caf\xC3\xA9/\xC3\xA9t\xC3\xA9.dat";
   WriteFile(name, DateIn(0) + " O 0 Accented appointment\r\n");
   Start({name});
-  ASSERT_TRUE(WaitFor("Accented appointment")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("Accented appointment")) << Screen().Dump();
   Send("\x1bOS");  // F4
   EXPECT_EQ(WaitForExit(), 0);
 }

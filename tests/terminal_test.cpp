@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -225,44 +226,77 @@ TEST_P(SignalRestore, TheTerminalIsRestoredAndTheSignalEndsTheProcess) {
   EXPECT_NE(written.find('Q'), std::string::npos);
 }
 
-// In a run, the first SIGTERM or SIGHUP only asks the main flow to end the run; a
-// second one ends the process at once, with the terminal restored.
-TEST_P(SignalRestore, InARunTheFirstSignalAsksTheSecondEnds) {
-  const int sig = GetParam();
-  if (sig != SIGTERM && sig != SIGHUP) GTEST_SKIP() << "not an ending signal";
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
+// In a run, SIGTERM and SIGHUP only ask the main flow to end the run. A hang-up
+// reported again asks nothing more. While a save is written (EndingDeferred)
+// SIGTERM, SIGHUP and SIGINT wait, and a waiting SIGTERM or SIGHUP joins the
+// ending under way, while a waiting SIGINT ends the process once the save is
+// done. Outside a save, a SIGTERM on top of a pending ending ends the process at
+// once. The terminal is given back each time.
+TEST(EndSignals, OneEndingHoweverManySignalsFollow) {
+  const struct {
+    const char* name;
+    int first;
+    bool interruptWhileSaving;
+    const char* marks;  // what the child lived to say
+    int endedBy;
+  } cases[] = {
+      {"hang-up first", SIGHUP, false, "asked again held joined ", SIGTERM},
+      {"SIGTERM first", SIGTERM, false, "asked again held joined ", SIGTERM},
+      {"SIGINT during the save", SIGHUP, true, "asked again held ", SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      const int devnull = open("/dev/null", O_RDONLY);
+      dup2(devnull, STDIN_FILENO);
+      setenv("COLUMNS", "80", 1);
+      setenv("LINES", "25", 1);
+      InstallRunSignals();
+      UseXtermTerminal();
+      EnterFullScreen();
+      FlushScreen();
+      const auto mark = [](const char* text) { (void)!write(STDOUT_FILENO, text, std::strlen(text)); };
+      std::raise(c.first);
+      if (EndRequested() != c.first) _exit(43);
+      mark("asked ");
+      std::raise(SIGHUP);
+      if (EndRequested() != c.first) _exit(44);
+      mark("again ");
+      {
+        const EndingDeferred saving;
+        std::raise(SIGTERM);
+        if (c.interruptWhileSaving) std::raise(SIGINT);
+        mark("held ");
+      }
+      if (EndRequested() != c.first) _exit(45);
+      mark("joined ");
+      std::raise(SIGTERM);
+      _exit(42);  // not reached
+    }
+    close(fds[1]);
+    std::string written;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) written.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
-    const int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, STDIN_FILENO);
-    setenv("COLUMNS", "80", 1);
-    setenv("LINES", "25", 1);
-    InstallRunSignals();
-    UseXtermTerminal();
-    EnterFullScreen();
-    FlushScreen();
-    std::raise(sig);
-    if (EndRequested() != sig) _exit(43);
-    std::raise(sig);
-    _exit(42);  // not reached
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.endedBy);
+    EXPECT_NE(written.find(c.marks), std::string::npos) << written;
+    if (c.endedBy == SIGINT) {
+      EXPECT_EQ(written.find("joined"), std::string::npos) << written;
+    }
+    ASSERT_GE(written.size(), kLeave.size());
+    EXPECT_EQ(written.substr(written.size() - kLeave.size()), kLeave);
   }
-  close(fds[1]);
-  std::string written;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) written.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-  EXPECT_EQ(WTERMSIG(status), sig);
-  ASSERT_GE(written.size(), kLeave.size());
-  EXPECT_EQ(written.substr(written.size() - kLeave.size()), kLeave);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalRestore, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE),

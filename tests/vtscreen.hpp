@@ -42,6 +42,14 @@ class VtScreen {
       if (row.find(text) != std::string::npos) return true;
     return false;
   }
+  // Texts to look out for while the screen changes: Seen tells whether one was
+  // ever shown, however briefly (a later write in the same read may cover it).
+  void Watch(std::string text) { watched_.push_back({std::move(text), false}); }
+  bool Seen(std::string_view text) const {
+    for (const auto& w : watched_)
+      if (w.text == text) return w.seen;
+    return false;
+  }
   bool AlternateScreen() const { return onAlternate_; }
   std::string Dump() const {
     std::string s;
@@ -112,6 +120,14 @@ class VtScreen {
       LineFeed();
     }
     Grid()[row_][col_++] = glyph;
+    if (!watched_.empty()) NoteWatched();
+  }
+
+  void NoteWatched() {
+    std::string line;
+    for (const std::string& cell : Grid()[row_]) line += cell;
+    for (auto& w : watched_)
+      if (!w.seen && line.find(w.text) != std::string::npos) w.seen = true;
   }
 
   void LineFeed() {
@@ -184,6 +200,11 @@ class VtScreen {
   int utf8Left_ = 0;
   std::vector<std::string> lastAlternate_;
   mutable std::vector<std::string> rowsText_;
+  struct Watched {
+    std::string text;
+    bool seen;
+  };
+  std::vector<Watched> watched_;
 };
 
 }  // namespace lv::testing
