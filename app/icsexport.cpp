@@ -129,10 +129,13 @@ IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today) {
   // Monthly to two-yearly: a day past the 28th is clamped at the first shorter
   // month it passes and stays there. Once every month the steps pass through has
   // the day, nothing is clamped again: from that date the plain rule gives the
-  // program's dates for ever. Within one cycle of steps (at most twelve) the day
-  // settles or never does (the 29th of February every four years).
+  // program's dates for ever. The day drops at most three times (31, 30, 29, 28),
+  // each within one cycle of steps (at most twelve) where it drops at all; the
+  // 29th of February every four years never settles (before 2100).
   const int months = StepMonths(e) * e.EveryN;
-  const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, cal::NoEndDate, 14);
+  const std::vector<cal::CalendarDate> dates = EveryMonthHasDay(first.Month, first.Day, months)
+                                                   ? std::vector<cal::CalendarDate>{first}
+                                                   : OccurrenceDates(e, cal::NoEndDate, 3 * 12 + 1);
   for (std::size_t k = 0; k < dates.size(); ++k) {
     if (!EveryMonthHasDay(dates[k].Month, dates[k].Day, months)) continue;
     r.Start = dates[k];

@@ -230,6 +230,8 @@ TEST_F(IcsExport, RecurrenceRules) {
       // steps has: the rule starts there.
       {"03/29/2024 M 0 x", "FREQ=MONTHLY", "02/28/2025", 11},
       {"03/31/2026 M 0 x", "FREQ=MONTHLY", "02/28/2027", 11},
+      {"03/31/2027 M 0 x", "FREQ=MONTHLY", "02/28/2029", 23},  // the 29th of February 2028 first
+      {"01/31/2027 11M 0 x", "FREQ=MONTHLY;INTERVAL=11", "02/28/2037", 11},
       {"01/31/2025 M 0 x", "FREQ=MONTHLY", "02/28/2025", 1},
       {"12/31/2024 3M 0 x", "FREQ=MONTHLY;INTERVAL=3", "03/28/2025", 1},
       {"08/31/2024 SA 0 x", "FREQ=MONTHLY;INTERVAL=6", "02/28/2025", 1},
@@ -279,6 +281,7 @@ TEST_F(IcsExport, SettledRulesHoldForEver) {
       {"02/29/2028 BA 0 j", ""},         {"01/31/2024 M 0 k", "04/30/2024"}, {"03/01/2024 D+ 0 l", ""},
       {"03/02/2024 2D+ 0 m", ""},        {"03/02/2024 2D+ 0 n", "12/31/2025"}, {"03/01/2024 3D+ 0 o", ""},
       {"03/01/2024 3D+ 0 p", "03/16/2024"}, {"02/29/2028 Y 0 q", "02/27/2029"},
+      {"03/31/2027 M 0 r", ""},          {"01/31/2027 11M 0 s", ""},
   };
   const cal::DayNumber later = cal::DayNumberOf(12, 31, 2040);
   std::vector<const ev::EventRecord*> events;
