@@ -130,14 +130,15 @@ IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today) {
   // month it passes and stays there. Once every month the steps pass through has
   // the day, nothing is clamped again: from that date the plain rule gives the
   // program's dates for ever. The day drops at most three times (31, 30, 29, 28),
-  // each within one cycle of steps (at most twelve) where it drops at all; the
-  // 29th of February every four years never settles (before 2100).
-  const int months = StepMonths(e) * e.EveryN;
-  const std::vector<cal::CalendarDate> dates = EveryMonthHasDay(first.Month, first.Day, months)
+  // each within one cycle of steps (at most twelve) where it drops at all.
+  // "Every n" makes n single steps, each clamped: every month a single step
+  // reaches counts.
+  const int step = StepMonths(e), months = step * e.EveryN;
+  const std::vector<cal::CalendarDate> dates = EveryMonthHasDay(first.Month, first.Day, step)
                                                    ? std::vector<cal::CalendarDate>{first}
                                                    : OccurrenceDates(e, cal::NoEndDate, 3 * 12 + 1);
   for (std::size_t k = 0; k < dates.size(); ++k) {
-    if (!EveryMonthHasDay(dates[k].Month, dates[k].Day, months)) continue;
+    if (!EveryMonthHasDay(dates[k].Month, dates[k].Day, step)) continue;
     r.Start = dates[k];
     r.Before.assign(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(k));
     r.Rule = months % 12 == 0 ? "FREQ=YEARLY" + interval(months / 12) : "FREQ=MONTHLY" + interval(months);

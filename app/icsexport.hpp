@@ -20,9 +20,8 @@ inline std::size_t ExportSplitAt = 1000;
 struct IcsRecurrence {
   bool Repeats = false;  // false: a single date (Once, or a count that never moves it)
   // The RRULE text (without UNTIL) that gives exactly the program's dates from
-  // Start on, for ever; empty when there is none (a day clamped at a month end
-  // that never settles, a fifth weekday every few months): the dates are then
-  // listed up to the explicit-date horizon.
+  // Start on, for ever; empty when there is none (a fifth weekday every two,
+  // three or six months): the dates are then listed up to the explicit-date horizon.
   std::string Rule;
   cal::CalendarDate Start;                 // DTSTART when there is a Rule
   std::vector<cal::CalendarDate> Before;   // the program's dates before Start (RDATE)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
@@ -170,7 +173,7 @@ TEST_F(Agenda, ControlBytesShowAsTheirGlyphs) {
   EXPECT_NE(out.find("Pay \u2190[2J\u2190]0;x\u2022\u2190[31mRED"), std::string::npos) << out;
   for (char c : controls) EXPECT_NE(out.find(text::GlyphUtf8(static_cast<unsigned char>(c))), std::string::npos) << int(c);
   const nlohmann::json j = nlohmann::json::parse(AgendaJson(events, cal::Today()));
-  EXPECT_EQ(j[0]["text"], "Pay \x1B[2J\x1B]0;x\x07\x1B[31mRED");
+  EXPECT_EQ(j[1]["text"], "Pay \x1B[2J\x1B]0;x\x07\x1B[31mRED");  // the controls sort first
 }
 
 // An every-n-days event restarts from the day of the run that moves it on. Run on
@@ -348,6 +351,28 @@ TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
     EXPECT_EQ(code, 2) << args;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
   }
+}
+
+// The program takes the day the event file was last written from the file: an
+// every-three-days event due 12 days before, in a file written then, came due
+// again today for someone who opened the file every day (not in two days).
+TEST_F(AgendaRun, EveryNDaysFromTheDayTheFileWasWritten) {
+  const std::int64_t today = cal::GregorianDay(cal::TodayDate());
+  const cal::CalendarDate then = cal::GregorianDate(today - 12);
+  WriteFile(dir / "LORVETER.DAT", cal::DateText(then) + " 3D 0 Every three\r\n");
+  std::tm noon{};
+  noon.tm_year = then.Year - 1900;
+  noon.tm_mon = then.Month - 1;
+  noon.tm_mday = then.Day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t written = std::mktime(&noon);
+  const struct utimbuf times{written, written};
+  ASSERT_EQ(utime((dir / "LORVETER.DAT").c_str(), &times), 0);
+  int code = -1;
+  const nlohmann::json j = nlohmann::json::parse(Run("--agenda --days 5 --json", code));
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["days_left"], 0);
 }
 
 // Arguments outside the output modes, and output that cannot be written.

@@ -231,16 +231,16 @@ TEST_F(IcsExport, RecurrenceRules) {
       {"03/29/2024 M 0 x", "FREQ=MONTHLY", "02/28/2025", 11},
       {"03/31/2026 M 0 x", "FREQ=MONTHLY", "02/28/2027", 11},
       {"03/31/2027 M 0 x", "FREQ=MONTHLY", "02/28/2029", 23},  // the 29th of February 2028 first
-      {"01/31/2027 11M 0 x", "FREQ=MONTHLY;INTERVAL=11", "02/28/2037", 11},
+      {"01/31/2027 11M 0 x", "FREQ=MONTHLY;INTERVAL=11", "12/28/2027", 1},  // clamped in February on the way
       {"01/31/2025 M 0 x", "FREQ=MONTHLY", "02/28/2025", 1},
       {"12/31/2024 3M 0 x", "FREQ=MONTHLY;INTERVAL=3", "03/28/2025", 1},
       {"08/31/2024 SA 0 x", "FREQ=MONTHLY;INTERVAL=6", "02/28/2025", 1},
       {"01/31/2025 Y 0 x", "FREQ=YEARLY", "", 0},
       {"01/31/2025 SA 0 x", "FREQ=MONTHLY;INTERVAL=6", "", 0},
-      {"03/31/2025 2SA 0 x", "FREQ=YEARLY", "", 0},
+      {"03/31/2025 2SA 0 x", "FREQ=YEARLY", "03/30/2026", 1},  // clamped in September on the way
       {"02/29/2028 Y 0 x", "FREQ=YEARLY", "02/28/2029", 1},
       {"02/29/2028 BA 0 x", "FREQ=YEARLY;INTERVAL=2", "02/28/2030", 1},
-      {"02/29/2028 4Y 0 x", "", "", 0},  // the 29th until 2100
+      {"02/29/2028 4Y 0 x", "FREQ=YEARLY;INTERVAL=4", "02/28/2032", 1},  // each year of the four clamps
       {"03/20/2024 2TuQ 0 x", "FREQ=MONTHLY;INTERVAL=3;BYDAY=2TU", "", 0},
       {"03/20/2024 5Fr 0 x", "FREQ=MONTHLY;BYDAY=5FR", "", 0},
       {"03/20/2024 5FrQ 0 x", "", "", 0},
@@ -258,7 +258,7 @@ TEST_F(IcsExport, RecurrenceRules) {
     const IcsRecurrence r = RecurrenceOf(*e, cal::Today());
     EXPECT_EQ(r.Repeats ? r.Rule : std::string("-"), c.rule) << c.line;
     if (r.Rule.empty()) continue;
-    EXPECT_EQ(cal::DateText(r.Start), *c.start ? c.start : std::string(c.line, 10)) << c.line;
+    EXPECT_EQ(cal::DateText(r.Start), *c.start ? c.start : cal::DateText(FirstDate(*e))) << c.line;
     EXPECT_EQ(r.Before.size(), c.before) << c.line;
     if (!r.Before.empty()) {
       EXPECT_EQ(r.Before.front(), FirstDate(*e)) << c.line;
