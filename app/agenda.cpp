@@ -2,6 +2,8 @@
 #include "app/agenda.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "app/options.hpp"
@@ -12,6 +14,7 @@
 #include "core/eventline.hpp"
 #include "core/listfilter.hpp"
 #include "core/paths.hpp"
+#include "core/recurrence.hpp"
 #include "platform/console.hpp"
 #include "platform/fs.hpp"
 #include "screens/listdialogs.hpp"
@@ -52,6 +55,9 @@ bool IsOptionWord(const std::string& w) {
 }
 
 std::string Utf8(std::string_view cp437) { return text::Cp437ToUtf8(cp437); }
+// The text agenda goes to terminals: every byte shows as the glyph the full
+// screen shows for it, controls included.
+std::string Shown(std::string_view cp437) { return text::VisibleCp437(cp437); }
 
 std::string IsoDate(const cal::CalendarDate& d) {
   return cal::ZeroPad(d.Year, 4) + "-" + cal::ZeroPad(d.Month, 2) + "-" + cal::ZeroPad(d.Day, 2);
@@ -165,11 +171,11 @@ std::string AgendaText(const std::vector<const ev::EventRecord*>& events, cal::D
   const std::string indent(26, ' ');
   std::string out;
   for (const ev::EventRecord* e : events) {
-    out += Utf8(RightTrimmed(ev::FormatEventLine(*e, today)));
+    out += Shown(RightTrimmed(ev::FormatEventLine(*e, today)));
     out += '\n';
     if (!memos) continue;
     for (const std::string& m : {e->Memo1.str(), e->Memo2.str(), e->Memo3.str()})
-      if (!text::Trim(m).empty()) out += indent + Utf8(RightTrimmed(m)) + '\n';
+      if (!text::Trim(m).empty()) out += indent + Shown(RightTrimmed(m)) + '\n';
   }
   return out;
 }
@@ -244,13 +250,27 @@ bool LoadForOutput(const std::string& optionText) {
   evlist::ResetList();
   evfile::LoadEventFile(name, ui);
   if (ui.Failed()) return false;
+  // Nothing here saves the file: the dates are those the full screen, run on each
+  // day since the file was written, would have saved.
+  if (const auto written = platform::FileModifiedTime(name)) {
+    const cal::DayNumber saved = cal::DayNumberOf(LocalDateOf(*written));
+    for (ev::EventRecord* e = evlist::List.First; e; e = e->Next) rec::CatchUpAsDailyRuns(*e, saved, cal::Today());
+  }
   bool useHistory = false;
   evlist::BringUpToDate(ui, useHistory);
   // The list stays in file order: the agenda sorts only what it lists.
   return true;
 }
 
+int EndDataOutput(int code) {
+  const int error = platform::CloseConsoleOutput();
+  if (error == 0 || error == EPIPE) return code;
+  platform::ErrorWriteLine(std::string("lorvet: cannot write the output: ") + std::strerror(error));
+  return OutputError;
+}
+
 int RunAgenda(const OutputRequest& request) {
+  platform::UseConsoleForData();
   if (!LoadForOutput(request.OptionText)) return OutputError;
   char category = request.Category;
   if (!category) {
@@ -264,8 +284,7 @@ int RunAgenda(const OutputRequest& request) {
   const auto events = AgendaEvents(evlist::List, today, category, request.Days);
   const std::string out = request.Json ? AgendaJson(events, today) : AgendaText(events, today, request.Memos);
   platform::ConsoleWriteRaw(out);
-  platform::ConsoleFlush();
-  return events.empty() ? OutputNone : OutputListed;
+  return EndDataOutput(events.empty() ? OutputNone : OutputListed);
 }
 
 }  // namespace lv::app

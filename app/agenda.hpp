@@ -55,6 +55,11 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
 // when the file cannot be read.
 bool LoadForOutput(const std::string& optionText);
 
+// The end of data written to standard output: `code` when all of it went out or
+// the reader has gone (a closed pipe, as with "| head -1"), else OutputError
+// after one line on standard error.
+int EndDataOutput(int code);
+
 // lorvet --agenda ...: returns the exit code.
 int RunAgenda(const OutputRequest& request);
 

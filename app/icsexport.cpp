@@ -22,8 +22,6 @@ namespace {
 
 constexpr const char* IcsWeekdays[8] = {"", "MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 
-std::string Utf8(std::string_view cp437) { return text::Cp437ToUtf8(text::Trim(cp437)); }
-
 icaltimetype IcalDate(const cal::CalendarDate& d) {
   icaltimetype t = icaltime_null_date();
   t.year = d.Year;
@@ -59,12 +57,35 @@ cal::CalendarDate FirstDate(const ev::EventRecord& e) {
   return e.Sticky && !e.StickyAcknowledged ? e.StickyDate : e.DueDate;
 }
 
+std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last,
+                                               std::size_t limit) {
+  std::vector<cal::CalendarDate> dates;
+  ev::EventRecord r = e;
+  r.Prev = r.Next = nullptr;
+  r.DueDate = FirstDate(e);
+  r.DueNumber = cal::DayNumberOf(r.DueDate);
+  // Each step as the expire command makes it: the occurrence is done with.
+  r.Sticky = false;
+  r.StickyAcknowledged = false;
+  r.Deleted = false;
+  const rec::HistoryWriter noHistory = [](const ev::EventRecord&) {};
+  const cal::DayNumber stop = std::min(last, e.EndNumber);
+  while (r.DueNumber <= stop && !r.Deleted && dates.size() < limit) {
+    dates.push_back(r.DueDate);
+    const cal::DayNumber before = r.DueNumber;
+    rec::AdvanceOccurrence(r, noHistory, false);
+    if (r.DueNumber <= before) break;
+  }
+  return dates;
+}
+
 IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today) {
   IcsRecurrence r;
+  r.Start = FirstDate(e);
   if (e.Frequency == ev::Once || e.Frequency > ev::FloatingFrequency) return r;
   if (e.Frequency != ev::FloatingFrequency && e.EveryN < 1) return r;
   r.Repeats = true;
-  const cal::CalendarDate first = FirstDate(e);
+  const cal::CalendarDate first = r.Start;
   const auto interval = [](int n) { return n > 1 ? ";INTERVAL=" + std::to_string(n) : std::string(); };
 
   if (e.Frequency == ev::FloatingFrequency) {
@@ -89,8 +110,15 @@ IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today) {
     return r;
   }
   if (e.Frequency == ev::Daily) {
-    // A daily event in the past jumps to today at its first step.
-    if (cal::DayNumberOf(first) >= today) r.Rule = "FREQ=DAILY" + interval(e.EveryN);
+    // A missed date (of a sticky event) jumps to today at the first step and goes
+    // on by days from there: the rule starts at the date after the missed one.
+    if (cal::DayNumberOf(first) < today) {
+      const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, cal::NoEndDate, 2);
+      if (dates.size() < 2) return r;
+      r.Before.push_back(dates[0]);
+      r.Start = dates[1];
+    }
+    r.Rule = "FREQ=DAILY" + interval(e.EveryN);
     return r;
   }
   if (e.Frequency <= ev::QuadWeekly) {
@@ -99,112 +127,30 @@ IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today) {
     return r;
   }
   // Monthly to two-yearly: a day past the 28th is clamped at the first shorter
-  // month it passes and stays there, which no rule says; only a day that every
-  // month on the way has (the 31st of January and July, every six months) keeps it.
-  const int step = StepMonths(e);
-  if (!EveryMonthHasDay(first.Month, first.Day, step)) return r;
-  const int months = step * e.EveryN;
-  r.Rule = months % 12 == 0 ? "FREQ=YEARLY" + interval(months / 12) : "FREQ=MONTHLY" + interval(months);
-  return r;
-}
-
-std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last) {
-  std::vector<cal::CalendarDate> dates;
-  ev::EventRecord r = e;
-  r.Prev = r.Next = nullptr;
-  r.DueDate = FirstDate(e);
-  r.DueNumber = cal::DayNumberOf(r.DueDate);
-  // Each step as the expire command makes it: the occurrence is done with.
-  r.Sticky = false;
-  r.StickyAcknowledged = false;
-  r.Deleted = false;
-  const rec::HistoryWriter noHistory = [](const ev::EventRecord&) {};
-  const cal::DayNumber stop = std::min(last, e.EndNumber);
-  while (r.DueNumber <= stop && !r.Deleted) {
-    dates.push_back(r.DueDate);
-    const cal::DayNumber before = r.DueNumber;
-    rec::AdvanceOccurrence(r, noHistory, false);
-    if (r.DueNumber <= before) break;
+  // month it passes and stays there. Once every month the steps pass through has
+  // the day, nothing is clamped again: from that date the plain rule gives the
+  // program's dates for ever. The day drops at most three times (31, 30, 29, 28),
+  // each within one cycle of steps (at most twelve) where it drops at all.
+  // "Every n" makes n single steps, each clamped: every month a single step
+  // reaches counts.
+  const int step = StepMonths(e), months = step * e.EveryN;
+  const std::vector<cal::CalendarDate> dates = EveryMonthHasDay(first.Month, first.Day, step)
+                                                   ? std::vector<cal::CalendarDate>{first}
+                                                   : OccurrenceDates(e, cal::NoEndDate, 3 * 12 + 1);
+  for (std::size_t k = 0; k < dates.size(); ++k) {
+    if (!EveryMonthHasDay(dates[k].Month, dates[k].Day, step)) continue;
+    r.Start = dates[k];
+    r.Before.assign(dates.begin(), dates.begin() + static_cast<std::ptrdiff_t>(k));
+    r.Rule = months % 12 == 0 ? "FREQ=YEARLY" + interval(months / 12) : "FREQ=MONTHLY" + interval(months);
+    return r;
   }
-  return dates;
+  return r;
 }
 
 cal::DayNumber ExplicitDatesEnd(cal::DayNumber today) {
   const cal::CalendarDate t = cal::DateOfDayNumber(today);
   const int year = t.Year + ExplicitDateYears;
   return cal::DayNumberOf(t.Month, std::min<int>(t.Day, cal::DaysInMonth(t.Month, year)), year);
-}
-
-SettledRecurrence SettledRecurrenceOf(const ev::EventRecord& e, const std::vector<cal::CalendarDate>& dates,
-                                      cal::DayNumber today) {
-  SettledRecurrence s;
-  if (dates.size() < 3 || e.EveryN < 1) return s;
-  const cal::CalendarDate first = dates.front();
-  const cal::DayNumber start = cal::DayNumberOf(first);
-  const cal::DayNumber stop = cal::DayNumberOf(dates.back());
-  const auto interval = [](int n) { return n > 1 ? ";INTERVAL=" + std::to_string(n) : std::string(); };
-  std::string rule;
-  std::vector<cal::DayNumber> ruleDates;  // what the rule gives from the first date to the last listed
-  if (e.Frequency == ev::Daily) {
-    // A missed daily date jumps to today at the first of the days of its step and
-    // goes on by days from there: when that lands on the steps from the first date,
-    // the days skipped are the exceptions.
-    if (start >= today || cal::DaysBetween(start, today) % e.EveryN != 1 % e.EveryN) return s;
-    rule = "FREQ=DAILY" + interval(e.EveryN);
-    for (int year = first.Year, month = first.Month, day = first.Day;;) {
-      const cal::DayNumber d = cal::DayNumberOf(month, day, year);
-      if (d > stop) break;
-      ruleDates.push_back(d);
-      for (day += e.EveryN; day > cal::DaysInMonth(month, year);) {
-        day -= cal::DaysInMonth(month, year);
-        if (++month > 12) {
-          month = 1;
-          ++year;
-        }
-      }
-    }
-  } else if (const int step = StepMonths(e); step > 0) {
-    // A day clamped at a month end settles on the day of the last date listed
-    // once every month the steps pass through has it: from there the rule's day
-    // of the month is the program's, for ever.
-    const int months = step * e.EveryN;
-    const int day = dates.back().Day;
-    if (!EveryMonthHasDay(dates.back().Month, day, months)) return s;
-    rule = "FREQ=MONTHLY" + interval(months) + ";BYMONTHDAY=" + std::to_string(day);
-    for (int k = 0;; k += months) {
-      const int index = first.Month - 1 + k;
-      const int year = first.Year + index / 12, month = index % 12 + 1;
-      if (day > cal::DaysInMonth(month, year)) continue;
-      const cal::DayNumber d = cal::DayNumberOf(month, day, year);
-      if (d > stop) break;
-      if (d >= start) ruleDates.push_back(d);
-    }
-  } else {
-    return s;
-  }
-  // The listed dates against the rule's, both in order: those only listed are
-  // added, those only the rule gives are excluded.
-  std::vector<cal::DayNumber> listed;
-  listed.reserve(dates.size());
-  for (const cal::CalendarDate& d : dates) listed.push_back(cal::DayNumberOf(d));
-  // The rule must end as the list ends, or it says nothing for the years after.
-  if (ruleDates.empty() || ruleDates.back() != listed.back()) return s;
-  std::size_t i = 1, j = 0;
-  while (j < ruleDates.size() && ruleDates[j] <= start) ++j;
-  while (i < listed.size() || j < ruleDates.size()) {
-    if (j == ruleDates.size() || (i < listed.size() && listed[i] < ruleDates[j])) {
-      s.Added.push_back(cal::DateOfDayNumber(listed[i++]));
-    } else if (i == listed.size() || ruleDates[j] < listed[i]) {
-      s.Excluded.push_back(cal::DateOfDayNumber(ruleDates[j++]));
-    } else {
-      ++i;
-      ++j;
-    }
-  }
-  // Worth it only when it takes fewer lines than the list.
-  if (s.Added.size() + s.Excluded.size() + 1 >= dates.size() - 1) return {};
-  s.Rule = rule;
-  return s;
 }
 
 std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events) {
@@ -223,16 +169,77 @@ std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& ev
   return uids;
 }
 
+std::string FoldContentLines(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() + in.size() / 24);
+  std::size_t at = 0;
+  while (at < in.size()) {
+    std::size_t end = in.find("\r\n", at);
+    if (end == std::string_view::npos) end = in.size();
+    // 75 octets on the first line, a blank and 74 on each continuation line; a
+    // fold goes before the first byte of a character, never inside one.
+    std::size_t width = 75, p = at;
+    while (end - p > width) {
+      std::size_t cut = p + width;
+      while (cut > p && (static_cast<unsigned char>(in[cut]) & 0xC0) == 0x80) --cut;
+      if (cut == p) cut = p + width;
+      out.append(in.substr(p, cut - p));
+      out += "\r\n ";
+      p = cut;
+      width = 74;
+    }
+    out.append(in.substr(p, end - p));
+    if (end < in.size()) out += "\r\n";
+    at = end + 2;
+  }
+  return out;
+}
+
+std::string EscapeText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (char c : s) {
+    if (c == '\\' || c == ';' || c == ',') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 namespace {
 
-// libical's text of a component, which is freed.
+// Text of the file as the calendar shows it: UTF-8, trimmed, every control as
+// its glyph (a memo separator or an escape sequence in the event file is data).
+std::string CalendarText(std::string_view cp437) { return text::VisibleCp437(text::Trim(cp437)); }
+
+// libical's text of a component, which is freed, with libical's folds taken out:
+// it folds inside line ends and UTF-8 sequences, so the calendar is folded anew.
 std::string Serialized(icalcomponent* c) {
   char* text = icalcomponent_as_ical_string_r(c);
-  std::string out = text ? text : "";
+  const std::string_view folded = text ? text : "";
+  std::string out;
+  out.reserve(folded.size());
+  for (std::size_t at = 0;;) {
+    const std::size_t fold = folded.find("\r\n ", at);
+    out.append(folded.substr(at, fold == std::string_view::npos ? std::string_view::npos : fold - at));
+    if (fold == std::string_view::npos) break;
+    at = fold + 3;
+  }
   icalmemory_free_buffer(text);
   icalcomponent_free(c);
   return out;
 }
+
+// A calendar holds at least one component: one without events gets a time zone
+// that nothing refers to, which readers pass over.
+constexpr const char* UnusedTimeZone =
+    "BEGIN:VTIMEZONE\r\nTZID:UTC\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0000\r\nTZNAME:UTC\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
 
 // A file that does not exist, is empty, or begins as a calendar does.
 bool IsCalendarOrEmpty(const std::string& path) {
@@ -288,48 +295,36 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       const cal::CalendarDate first = FirstDate(e);
       // Due only after its end date: the event is dropped before it ever comes due.
       if (cal::DayNumberOf(first) > e.EndNumber) continue;
+      const IcsRecurrence rec = RecurrenceOf(e, today);
+      const bool ruled = rec.Repeats && !rec.Rule.empty() && cal::DayNumberOf(rec.Start) <= e.EndNumber;
       icalcomponent* event = icalcomponent_new_vevent();
       icalcomponent_add_property(event, icalproperty_new_uid(uids[i].c_str()));
       icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-      icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(first)));
-      icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
+      icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(ruled ? rec.Start : first)));
+      icalcomponent_add_property(event, icalproperty_new_summary(CalendarText(e.Text).c_str()));
 
       std::string memos;
       for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {
         if (text::Trim(m).empty()) continue;
         if (!memos.empty()) memos += '\n';
-        memos += Utf8(m);
+        memos += CalendarText(m);
       }
       if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
-      if (const int position = cat::CategoryPosition(e.Category);
-          position && e.Category != cat::UncategorizedCode)
-        icalcomponent_add_property(
-            event, icalproperty_new_categories(Utf8(cat::CategoryDescription(position)).c_str()));
 
-      const IcsRecurrence rec = RecurrenceOf(e, today);
-      if (rec.Repeats && !rec.Rule.empty()) {
+      const auto addDate = [event](const cal::CalendarDate& d) {
+        icaldatetimeperiodtype rdate{};
+        rdate.time = IcalDate(d);
+        rdate.period = icalperiodtype_null_period();
+        icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
+      };
+      if (ruled) {
         std::string rule = rec.Rule;
         if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
         icalcomponent_add_property(event, ruleProperty(rule));
+        for (const cal::CalendarDate& d : rec.Before) addDate(d);
       } else if (rec.Repeats) {
         const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, horizon);
-        const SettledRecurrence settled = SettledRecurrenceOf(e, dates, today);
-        const auto addDate = [event](const cal::CalendarDate& d) {
-          icaldatetimeperiodtype rdate{};
-          rdate.time = IcalDate(d);
-          rdate.period = icalperiodtype_null_period();
-          icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
-        };
-        if (settled.Rule.empty()) {
-          for (std::size_t k = 1; k < dates.size(); ++k) addDate(dates[k]);
-        } else {
-          std::string rule = settled.Rule;
-          if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
-          icalcomponent_add_property(event, ruleProperty(rule));
-          for (const cal::CalendarDate& d : settled.Added) addDate(d);
-          for (const cal::CalendarDate& d : settled.Excluded)
-            icalcomponent_add_property(event, icalproperty_new_exdate(IcalDate(d)));
-        }
+        for (std::size_t k = 1; k < dates.size(); ++k) addDate(dates[k]);
       }
 
       if (e.WarningDays > 0) {
@@ -340,13 +335,22 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
                              : e.WarningDays;
         icalcomponent* alarm = icalcomponent_new_valarm();
         icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(Utf8(e.Text).c_str()));
+        icalcomponent_add_property(alarm, icalproperty_new_description(CalendarText(e.Text).c_str()));
         const std::string trigger = "-P" + std::to_string(days) + "D";
         icalcomponent_add_property(alarm,
                                    icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
         icalcomponent_add_component(event, alarm);
       }
-      text += Serialized(event);
+      std::string vevent = Serialized(event);
+      // libical writes a category's commas as separators: the value goes in escaped.
+      if (const int position = cat::CategoryPosition(e.Category);
+          position && e.Category != cat::UncategorizedCode) {
+        const std::string begin = "BEGIN:VEVENT\r\n";
+        if (vevent.compare(0, begin.size(), begin) == 0)
+          vevent.insert(begin.size(),
+                        "CATEGORIES:" + EscapeText(CalendarText(cat::CategoryDescription(position))) + "\r\n");
+      }
+      text += FoldContentLines(vevent);
     }
     return text;
   };
@@ -359,6 +363,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
                                                         [&] { firstHalf = eventsText(0, half); }, secondHalf);
   if (half == events.size()) firstHalf = eventsText(0, half);
   if (!split) secondHalf = eventsText(half, events.size());
+  out = FoldContentLines(out);
+  if (firstHalf.empty() && secondHalf.empty()) out += UnusedTimeZone;
   out += firstHalf;
   out += secondHalf;
   out += end;
@@ -366,6 +372,7 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
 }
 
 int RunExport(const OutputRequest& request) {
+  if (request.IcsFile.empty()) platform::UseConsoleForData();
   if (!LoadForOutput(request.OptionText)) return OutputError;
   platform::MergeFreedBlocksAtOnce();
   std::vector<const ev::EventRecord*> events;
@@ -374,8 +381,7 @@ int RunExport(const OutputRequest& request) {
   const std::string calendar = ExportCalendar(events, cal::Today());
   if (request.IcsFile.empty()) {
     platform::ConsoleWriteRaw(calendar);
-    platform::ConsoleFlush();
-    return OutputListed;
+    return EndDataOutput(OutputListed);
   }
   // Only a calendar is ever replaced: a FILE that names the event file or any
   // other file with contents (the event file name given where FILE belongs, say)

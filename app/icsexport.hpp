@@ -13,13 +13,18 @@ inline constexpr int ExplicitDateYears = 5;
 // From this many events on, the export makes its two halves at once.
 inline std::size_t ExportSplitAt = 1000;
 
-// The recurrence of an event in RRULE terms.
+// The recurrence of an event in RRULE terms. DTSTART is always the rule's own
+// first date, so that every reader expands the rule alike; the program's dates
+// before it (a missed date, days clamped at month ends before the day settles)
+// are listed on their own.
 struct IcsRecurrence {
   bool Repeats = false;  // false: a single date (Once, or a count that never moves it)
-  // The RRULE text (without UNTIL) that gives exactly the dates the program moves
-  // the event to; empty when there is none (a monthly or yearly date clamped at a
-  // month end, a fifth weekday every few months, a daily event still in the past).
+  // The RRULE text (without UNTIL) that gives exactly the program's dates from
+  // Start on, for ever; empty when there is none (a fifth weekday every two,
+  // three or six months): the dates are then listed up to the explicit-date horizon.
   std::string Rule;
+  cal::CalendarDate Start;                 // DTSTART when there is a Rule
+  std::vector<cal::CalendarDate> Before;   // the program's dates before Start (RDATE)
 };
 IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today);
 
@@ -28,23 +33,9 @@ IcsRecurrence RecurrenceOf(const ev::EventRecord& e, cal::DayNumber today);
 cal::CalendarDate FirstDate(const ev::EventRecord& e);
 
 // The dates the program moves the event to, from FirstDate up to and including
-// `last` and never past the end date.
-std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last);
-
-// A rule with no exact RRULE of its own that still settles into one: a day
-// clamped at a month end that stays on its day from some date on, a missed daily
-// date that jumps to today on the rule's steps. Rule (without UNTIL) from the
-// first date, plus the dates it lacks (RDATE) and those it gives that the program
-// skips (EXDATE), together exactly `dates` (OccurrenceDates to the explicit-date
-// horizon) and the program's dates after them. Rule is empty when there is no
-// such rule or it would take no fewer lines than the list of dates.
-struct SettledRecurrence {
-  std::string Rule;
-  std::vector<cal::CalendarDate> Added;
-  std::vector<cal::CalendarDate> Excluded;
-};
-SettledRecurrence SettledRecurrenceOf(const ev::EventRecord& e, const std::vector<cal::CalendarDate>& dates,
-                                      cal::DayNumber today);
+// `last`, never past the end date, and at most `limit` of them.
+std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last,
+                                               std::size_t limit = static_cast<std::size_t>(-1));
 
 // The last day explicit dates are listed for: today ExplicitDateYears years on.
 cal::DayNumber ExplicitDatesEnd(cal::DayNumber today);
@@ -53,8 +44,18 @@ cal::DayNumber ExplicitDatesEnd(cal::DayNumber today);
 // in every export (a repeated pair is numbered in list order).
 std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events);
 
-// The calendar (CR LF lines, folded and escaped by libical) with one VEVENT per
-// event; an event due only after its end date never comes due and is left out.
+// Content lines (CR LF) folded at 75 octets, never inside a line end or a UTF-8
+// sequence: continuation lines begin with one blank. Takes unfolded lines.
+std::string FoldContentLines(std::string_view unfolded);
+
+// A TEXT value as RFC 5545 writes it: backslash, semicolon, comma and line end
+// escaped. Every value of a list-valued property (CATEGORIES) is escaped so.
+std::string EscapeText(std::string_view utf8);
+
+// The calendar (CR LF lines, folded at 75 octets) with one VEVENT per event; an
+// event due only after its end date never comes due and is left out. Texts hold
+// no controls (they show as their code page 437 glyphs). A calendar without
+// events holds an unused UTC time zone, as a calendar needs one component.
 std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today);
 
 // lorvet --export-ics [FILE]: returns the exit code.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/agenda.hpp"
 #include "app/dialogs.hpp"
@@ -116,15 +117,16 @@ void RunEventFile() {
 }
 
 constexpr const char* kUsage[] = {
-    "Usage: lorvet [--help | --version] [/option ...] [event file]",
+    "Usage: lorvet [-h | --help | -V | --version] [/option ...] [event file]",
     "       lorvet --agenda [--memos] [--json] [--days N] [--category C]",
     "                [/option ...] [event file]",
-    "       lorvet --export-ics [FILE] [/option ...] [event file]",
+    "       lorvet --export-ics [FILE | -] [/option ...] [event file]",
     "",
     "--agenda prints what the Active Events view shows today (with --days N: what is",
     "due in the next N days; --category C: another category, * for all) and writes",
     "nothing; exit code 0 when events were listed, 1 when none, 2 on an error.",
-    "--export-ics writes the events as an iCalendar file (FILE, or standard output).",
+    "--export-ics writes the events as an iCalendar file: FILE, or standard output",
+    "when FILE is - or left out.",
     "",
     "Start-up options, from the LORVET variable, then the option file LORVETER.OPT,",
     "then the command line (the last word counts), for example:",
@@ -141,7 +143,8 @@ constexpr const char* kUsage[] = {
     "Files: the event file LORVETER.DAT, the option file LORVETER.OPT, the category",
     "file LORVETER.CAT and the help file LORVETER.HLP are looked for in the current",
     "directory, the DPATH directories, beside the program, in ~/.config/lorvet",
-    "($XDG_CONFIG_HOME/lorvet) and the PATH directories; a file found nowhere is",
+    "($XDG_CONFIG_HOME/lorvet) and the PATH directories (the help file last in",
+    "../share/lorvet beside the program); a file found nowhere is",
     "created in the current directory. The history file LORVETER.HST (NAME.HST with",
     "separate history files) is kept beside the event file.",
     "",
@@ -149,24 +152,32 @@ constexpr const char* kUsage[] = {
     "for), LORVET_PRINTER (where Alt-P prints), COMSPEC or SHELL (the shell of F7),",
     "NO_COLOR or a TERM without colours (a monochrome display), XDG_CONFIG_HOME.",
     "",
-    "Exit codes: 0 normal end, 1 refused to start, 99 started from its own shell.",
+    "Exit codes: 0 normal end, 1 refused to start, 2 an unknown --option, 99 started",
+    "from its own shell.",
 };
 
-// The long options are read before anything else; true when one was found (and done).
-bool LongOption(const std::string& commandTail, int& exitCode) {
+std::vector<std::string> TailWords(const std::string& commandTail) {
+  std::vector<std::string> words;
   std::size_t at = 0;
   while (at < commandTail.size()) {
     const std::size_t start = commandTail.find_first_not_of(" \t", at);
     if (start == std::string::npos) break;
     const std::size_t end = std::min(commandTail.find_first_of(" \t", start), commandTail.size());
-    const std::string word = commandTail.substr(start, end - start);
+    words.push_back(commandTail.substr(start, end - start));
     at = end;
-    if (word == "--help") {
+  }
+  return words;
+}
+
+// The long options are read before anything else; true when one was found (and done).
+bool LongOption(const std::vector<std::string>& words, int& exitCode) {
+  for (const std::string& word : words) {
+    if (word == "--help" || word == "-h") {
       for (const char* line : kUsage) platform::ConsoleWriteLine(line);
       exitCode = ExitNormal;
       return true;
     }
-    if (word == "--version") {
+    if (word == "--version" || word == "-V") {
       platform::ConsoleWriteLine(ProgramTitle);
       exitCode = ExitNormal;
       return true;
@@ -175,10 +186,23 @@ bool LongOption(const std::string& commandTail, int& exitCode) {
   return false;
 }
 
+// A word such as "--memos" or a mistyped "--agnda" would otherwise name a new
+// event file: it is refused with the usage.
+bool UnknownLongOption(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word.compare(0, 2, "--") != 0) continue;
+    platform::ErrorWriteLine("lorvet: unknown option " + word);
+    for (const char* line : kUsage) platform::ErrorWriteLine(line);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int RunLorvet(const std::string& commandTail) {
-  if (int code = 0; LongOption(commandTail, code)) return code;
+  const std::vector<std::string> words = TailWords(commandTail);
+  if (int code = 0; LongOption(words, code)) return code;
   if (OutputRequest request; ReadOutputRequest(commandTail, request)) {
     if (!request.Error.empty()) {
       platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");
@@ -186,6 +210,7 @@ int RunLorvet(const std::string& commandTail) {
     }
     return request.Agenda ? RunAgenda(request) : RunExport(request);
   }
+  if (UnknownLongOption(words)) return ExitUsage;
   const platform::TerminalCheck check = platform::CheckTerminal();
   if (!check.ok) {
     platform::ConsoleWriteLine(platform::TerminalCheckMessage(check));

@@ -29,13 +29,6 @@ namespace {
 
 constexpr const char* RunFileBaseName = "LORVETER.RUN";
 
-cal::CalendarDate LocalDateOf(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return cal::CalendarDate{static_cast<std::uint8_t>(tm.tm_mon + 1), static_cast<std::uint8_t>(tm.tm_mday),
-                           static_cast<std::int16_t>(tm.tm_year + 1900)};
-}
-
 // Line mode: the question, then Y or N, and the line ended with the answer.
 bool AskYesNo(std::string_view question) {
   platform::DiscardTypedInput();
@@ -76,6 +69,13 @@ void InvalidNameBox(const std::string& name) {
 }
 
 }  // namespace
+
+cal::CalendarDate LocalDateOf(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return cal::CalendarDate{static_cast<std::uint8_t>(tm.tm_mon + 1), static_cast<std::uint8_t>(tm.tm_mday),
+                           static_cast<std::int16_t>(tm.tm_year + 1900)};
+}
 
 bool ProbeBellCompanion() { return false; }
 

@@ -2,6 +2,7 @@
 // the date of the last run, the date-consistency and once-per-day checks.
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "core/calendar.hpp"
@@ -16,6 +17,7 @@ using settings::ProgramTitle;
 enum ExitCode : int {
   ExitNormal = 0,
   ExitRefused = 1,   // a start-up check or question said no
+  ExitUsage = 2,     // an argument that is no option (the usage goes to standard error)
   ExitInShell = 99,  // started from the command shell of a running lorvet
 };
 
@@ -48,6 +50,9 @@ bool CheckOncePerDay();
 
 // Creates or empties the run file, so that its date becomes today's.
 void TouchRunFile();
+
+// The local date of a file time.
+cal::CalendarDate LocalDateOf(std::time_t t);
 
 // Completes the event file name once at start-up (a directory gets
 // LORVETER.DAT; a name with wildcards, which only the file selection can

@@ -1,6 +1,8 @@
 // The recurrence engine: fixed steps by days, months and years, and floating days.
 #include "core/recurrence.hpp"
 
+#include <algorithm>
+
 namespace lv::rec {
 
 using cal::DaysInMonth;
@@ -129,6 +131,23 @@ bool IsFloatingOccurrence(const ev::Frequency& f, const cal::CalendarDate& date)
   cal::CalendarDate placed{date.Month, 1, date.Year};
   PlaceFloatingDay(placed, f.FloatOccurrence, f.FloatWeekday, f.FloatMonth);
   return placed == date;
+}
+
+void CatchUpAsDailyRuns(EventRecord& r, cal::DayNumber savedDay, cal::DayNumber today) {
+  if (r.Deleted || r.Frequency != ev::Daily || r.EveryN < 2 || r.DueNumber >= today) return;
+  if (r.Sticky && !r.StickyAcknowledged) return;
+  const std::int64_t now = cal::GregorianDay(cal::DateOfDayNumber(today));
+  const std::int64_t n = r.EveryN;
+  // The first run after the date (or the first since the file was written)
+  // restarts the event on its own day, due n - 1 days on; each run on the day
+  // after a due date does the same again, so the dates go on n days apart.
+  std::int64_t run = cal::GregorianDay(r.DueDate) + 1;
+  if (savedDay <= today) run = std::max(run, cal::GregorianDay(cal::DateOfDayNumber(savedDay)));
+  std::int64_t due = std::min(run, now) + n - 1;
+  if (due < now) due += (now - due + n - 1) / n * n;
+  r.DueDate = cal::GregorianDate(due);
+  r.DueNumber = cal::DayNumberOf(r.DueDate);
+  ev::ComputeWarnStart(r);
 }
 
 bool LeavesHistory(const EventRecord& r) { return (!r.Sticky || r.StickyAcknowledged) && !r.Deleted; }

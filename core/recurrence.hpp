@@ -24,6 +24,16 @@ struct AdvanceResult {
 // The caller owns the list's counters and its changed flag.
 AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history, bool warnStart = true);
 
+// An every-n-days event (n >= 2) whose date has passed restarts from the day of
+// the run that moves it on: what it becomes depends on the days the program ran.
+// This gives what runs of the full screen on every day from `savedDay` (the day
+// the event file was last written) to `today` would have made of it, so that a
+// program that reads the file without saving it (the agenda, the calendar
+// export) shows the same dates day after day as one that saves it daily. Other
+// events, sticky ones not expired included, are left as they are: runs on other
+// days would not move them differently. Only the date and the warning start change.
+void CatchUpAsDailyRuns(EventRecord& r, cal::DayNumber savedDay, cal::DayNumber today);
+
 // Whether advancing R writes the occurrence it leaves to the history file.
 bool LeavesHistory(const EventRecord& r);
 

@@ -1,6 +1,8 @@
 // Line-mode console output on standard output, UTF-8 encoded.
 #include "platform/console.hpp"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -8,14 +10,25 @@
 
 namespace lv::platform {
 
+namespace {
+// The errno of the first write to standard output that failed.
+int g_outputError = 0;
+void NoteOutputError() {
+  if (!g_outputError) g_outputError = errno ? errno : EIO;
+}
+}  // namespace
+
 bool ConsoleIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void ConsoleWrite(std::string_view text) {
-  const std::string out = text::Cp437ToUtf8(text);
+  const std::string out = text::VisibleCp437(text, true);
   std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-void ConsoleWriteRaw(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void ConsoleWriteRaw(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) NoteOutputError();
+}
 
 void ConsoleWriteLine(std::string_view text) {
   ConsoleWrite(text);
@@ -27,8 +40,19 @@ void ConsoleClearRow() { std::fputs("\r\x1b[K", stdout); }
 
 void ConsoleFlush() { std::fflush(stdout); }
 
+void UseConsoleForData() { std::signal(SIGPIPE, SIG_IGN); }
+
+int CloseConsoleOutput() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) NoteOutputError();
+  errno = 0;
+  if (std::fclose(stdout) != 0) NoteOutputError();
+  return g_outputError;
+}
+
 void ErrorWriteLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string out = text::VisibleUtf8(text);
+  std::fwrite(out.data(), 1, out.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }

@@ -358,7 +358,7 @@ void HeadlessTerminal::DiscardTypedInput() {
 }
 
 void HeadlessTerminal::ConsoleOutput(std::string_view text, std::uint8_t) {
-  console_ += text::Cp437ToUtf8(text);
+  console_ += text::VisibleCp437(text, true);
 }
 
 }  // namespace lv::platform

@@ -557,7 +557,9 @@ void XtermTerminal::ConsoleOutput(std::string_view text, std::uint8_t attr) {
   const bool colour = (attr & 0x7F) != 0x07 && isatty(STDOUT_FILENO);
   std::string out;
   if (colour) out += Sgr(attr, MonochromeTerminal());
-  out += text::Cp437ToUtf8(text);
+  // Console lines carry data (option words, file names): no byte of them may act
+  // on the terminal.
+  out += text::VisibleCp437(text, true);
   if (colour) out += "\x1b[0m";
   std::fwrite(out.data(), 1, out.size(), stdout);
 }

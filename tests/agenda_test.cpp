@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
 #include "core/category.hpp"
+#include "core/eventfile.hpp"
 #include "core/eventline.hpp"
+#include "core/recordline.hpp"
+#include "core/recurrence.hpp"
+#include "screens/listdialogs.hpp"
+#include "text/cp437.hpp"
 #include "platform/clock.hpp"
 #include "tests/mainscreen_fixture.hpp"
 #include "text/text.hpp"
@@ -147,6 +155,73 @@ TEST_F(Agenda, JsonObjects) {
   EXPECT_EQ(nlohmann::json::parse(AgendaJson({}, cal::Today())), nlohmann::json::array());
 }
 
+// Event texts go to terminals: every control byte a file may hold (an escape
+// sequence added by any script) is written as the glyph the full screen shows;
+// the JSON keeps the bytes, escaped as JSON escapes them.
+TEST_F(Agenda, ControlBytesShowAsTheirGlyphs) {
+  std::string controls;
+  for (int c = 1; c < 0x20; ++c)
+    if (c != '\n' && c != '\r' && c != 0x1C) controls += static_cast<char>(c);  // line ends, memo mark
+  controls += '\x7F';
+  Load({"03/15/2024 O 0 Pay \x1B[2J\x1B]0;x\x07\x1B[31mRED\x1CMemo " + controls.substr(0, 20),
+        "03/15/2024 O 0 " + controls.substr(20)});
+  const auto events = AgendaEvents(evlist::List, cal::Today(), '*', -1);
+  ASSERT_EQ(events.size(), 2u);
+  const std::string out = AgendaText(events, cal::Today(), true);
+  for (char c : out)
+    EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) << static_cast<int>(c);
+  EXPECT_NE(out.find("Pay \u2190[2J\u2190]0;x\u2022\u2190[31mRED"), std::string::npos) << out;
+  for (char c : controls) EXPECT_NE(out.find(text::GlyphUtf8(static_cast<unsigned char>(c))), std::string::npos) << int(c);
+  const nlohmann::json j = nlohmann::json::parse(AgendaJson(events, cal::Today()));
+  EXPECT_EQ(j[1]["text"], "Pay \x1B[2J\x1B]0;x\x07\x1B[31mRED");  // the controls sort first
+}
+
+// An every-n-days event restarts from the day of the run that moves it on. Run on
+// 30 days in a row without saving, the agenda lists every day what opening and
+// saving the file each day would have given; the full screen's own rule stays.
+TEST_F(Agenda, ThirtyDaysWithoutSavingGiveTheDatesOfDailySaves) {
+  // Written on 1 March 2024; one every-3-days date already lay before that day.
+  const std::vector<std::string> file{
+      "03/01/2024 2D 0 Every two days",   "02/20/2024 3D 1 Every three, older", "03/02/2024 5D 2 Every five",
+      "03/01/2024 D 0 Daily",             "03/01/2024 W 1 Weekly",              "02/27/2024 2D+ 0 Sticky two",
+      "03/04/2024 7D 3 Every seven",      "03/10/2024 O 0 Once",                "03/01/2024 2Tu 0 Floating"};
+  const cal::DayNumber written = cal::DayNumberOf(3, 1, 2024);
+  std::vector<std::string> saved = file;  // the file as daily saves leave it
+  const auto agendaOf = [](const evlist::EventList& list) {
+    return AgendaText(AgendaEvents(list, cal::Today(), '*', 40), cal::Today(), false) + "active " +
+           std::to_string(list.AnyActive);
+  };
+  for (int day = 1; day <= 30; ++day) {
+    SetDate(2024, 3, day);
+    cal::InitToday();
+    evlist::ListUI& ui = listdialogs::ScreenUI();
+    // The full screen, opened and saved today.
+    Load(saved);
+    const std::string screen = agendaOf(evlist::List);
+    saved.clear();
+    for (const ev::EventRecord* e = evlist::List.First; e; e = e->Next)
+      if (!e->Deleted) saved.push_back(rec::FormatRecordLine(*e));
+    // The agenda on the file as it was written.
+    evlist::ReleaseList(false);
+    WriteFile(FileName(), Lines(file));
+    evfile::LoadEventFile(FileName(), ui);
+    for (ev::EventRecord* e = evlist::List.First; e; e = e->Next) rec::CatchUpAsDailyRuns(*e, written, cal::Today());
+    bool useHistory = false;
+    evlist::BringUpToDate(ui, useHistory);
+    EXPECT_EQ(agendaOf(evlist::List), screen) << "03/" << day << "/2024";
+  }
+  // Without the catch-up, the agenda would restart the every-two-days event today.
+  SetDate(2024, 3, 20);
+  cal::InitToday();
+  ev::EventRecord r;
+  ASSERT_FALSE(rec::ParseRecordLine("03/01/2024 2D 0 x", r).Failed);
+  rec::CatchUpAsDailyRuns(r, written, cal::Today());
+  EXPECT_EQ(r.DueDate, (cal::CalendarDate{3, 21, 2024}));  // 1st, 3rd, ... 19th, 21st
+  ASSERT_FALSE(rec::ParseRecordLine("02/20/2024 3D 0 x", r).Failed);
+  rec::CatchUpAsDailyRuns(r, written, cal::Today());
+  EXPECT_EQ(r.DueDate, (cal::CalendarDate{3, 21, 2024}));  // restarted on the 1st: 3rd, 6th, ... 21st
+}
+
 TEST(AgendaWords, ReadOutputRequest) {
   OutputRequest r;
   EXPECT_FALSE(ReadOutputRequest("/NQ WORK.DAT", r));
@@ -275,6 +350,68 @@ TEST_F(AgendaRun, ExitCodesOutputAndNothingWritten) {
     EXPECT_EQ(Run(args, code, &err), "") << args;
     EXPECT_EQ(code, 2) << args;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+  }
+}
+
+// The program takes the day the event file was last written from the file: an
+// every-three-days event due 12 days before, in a file written then, came due
+// again today for someone who opened the file every day (not in two days).
+TEST_F(AgendaRun, EveryNDaysFromTheDayTheFileWasWritten) {
+  const std::int64_t today = cal::GregorianDay(cal::TodayDate());
+  const cal::CalendarDate then = cal::GregorianDate(today - 12);
+  WriteFile(dir / "LORVETER.DAT", cal::DateText(then) + " 3D 0 Every three\r\n");
+  std::tm noon{};
+  noon.tm_year = then.Year - 1900;
+  noon.tm_mon = then.Month - 1;
+  noon.tm_mday = then.Day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const std::time_t written = std::mktime(&noon);
+  const struct utimbuf times{written, written};
+  ASSERT_EQ(utime((dir / "LORVETER.DAT").c_str(), &times), 0);
+  int code = -1;
+  const nlohmann::json j = nlohmann::json::parse(Run("--agenda --days 5 --json", code));
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["days_left"], 0);
+}
+
+// Arguments outside the output modes, and output that cannot be written.
+TEST_F(AgendaRun, UnknownWordsShortOptionsAndFailedOutput) {
+  WriteFile(dir / "LORVETER.DAT", InDays(0) + " O 0 Due today\r\n");
+  int code = -1;
+  std::string err;
+  EXPECT_EQ(Run("-h", code).rfind("Usage: lorvet", 0), 0u);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Run("-V", code).rfind("Lorvet", 0), 0u);
+  EXPECT_EQ(code, 0);
+  // An unknown --word never names a new event file: the usage, on standard error.
+  const auto before = Listing();
+  for (const char* args : {"--memos", "--agnda", "/NQ --agenda-all WORK.DAT", "--"}) {
+    EXPECT_EQ(Run(args, code, &err), "") << args;
+    EXPECT_EQ(code, 2) << args;
+    EXPECT_NE(err.find("unknown option"), std::string::npos) << args << ": " << err;
+    EXPECT_NE(err.find("Usage: lorvet"), std::string::npos) << args;
+  }
+  EXPECT_EQ(Listing(), before);
+  // A full disk: one line and exit code 2, from both modes.
+  for (const char* args : {"--agenda", "--export-ics -", "--export-ics"}) {
+    Run(std::string(args) + " >/dev/full", code, &err);
+    EXPECT_EQ(code, 2) << args;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << args << ": " << err;
+    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+  }
+  // A reader that has gone (| head -1): no message, the usual exit code.
+  const std::string errFile = dir / "stderr.txt", codeFile = dir / "code.txt";
+  for (const char* args : {"--agenda", "--export-ics -"}) {
+    int st = 0;
+    testing::CommandOutput("cd '" + dir.Path() + "' && { env -u LORVET DPATH= XDG_CONFIG_HOME='" + dir.Path() +
+                               "/config' " + LORVET_PATH + " " + args + " 2>'" + errFile + "' </dev/null; echo $? >'" +
+                               codeFile + "'; } | true",
+                           st);
+    EXPECT_EQ(testing::ReadFile(codeFile), "0\n") << args;
+    EXPECT_EQ(testing::ReadFile(errFile), "") << args;
+    std::remove(errFile.c_str());
+    std::remove(codeFile.c_str());
   }
 }
 

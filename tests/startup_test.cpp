@@ -190,6 +190,13 @@ TEST_F(StartupTest, RefusalsEndWithExitCodeOneAndLeaveTheRunFile) {
   EXPECT_EQ(Console(), std::string(Banner) +
                            "Invalid start-up option: \"/BOGUS\" on command-line\n\n"
                            "Do you wish to continue anyway? N\nProgram terminated\n");
+  // An option word is data: its control bytes show as their glyphs on the console.
+  term_->ClearConsoleText();
+  term_->PushKeys("n");
+  EXPECT_EQ(RunSequence("/X\x1B]0;T\x07"), 1);
+  EXPECT_EQ(Console(), std::string(Banner) +
+                           "Invalid start-up option: \"/X\u2190]0;T\u2022\" on command-line\n\n"
+                           "Do you wish to continue anyway? N\nProgram terminated\n");
 
   platform::SetFileModifiedTime(dir_ / "LORVETER.RUN", LocalTime(2024, 1, 2));
   term_->ClearConsoleText();

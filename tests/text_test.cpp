@@ -70,4 +70,30 @@ TEST(Cp437, RoundTripsTheUpperHalfAndReplacesTheRest) {
   EXPECT_EQ(Utf8ToCp437("\xFF"), "?");
 }
 
+// Text for terminals: no byte below 32 (nor 127) passes through, whichever
+// function writes it; each shows as the glyph the full screen gives it, and only
+// a line end stays when asked to.
+TEST(Cp437, VisibleTextHasNoControls) {
+  const auto clean = [](const std::string& s, bool lineEnds) {
+    for (char c : s) {
+      const auto u = static_cast<unsigned char>(c);
+      if ((u < 0x20 || u == 0x7F) && !(lineEnds && c == '\n')) return false;
+    }
+    return true;
+  };
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string one(1, static_cast<char>(c));
+    const bool control = c < 0x20 || c == 0x7F;
+    const std::string want = control ? GlyphUtf8(static_cast<unsigned char>(c)) : one;
+    EXPECT_EQ(VisibleCp437(one), want) << c;
+    EXPECT_EQ(VisibleUtf8(one), want) << c;
+    EXPECT_EQ(VisibleCp437(one, true), c == '\n' ? one : want) << c;
+    EXPECT_EQ(VisibleUtf8(one, true), c == '\n' ? one : want) << c;
+    EXPECT_TRUE(clean(VisibleCp437("a" + one + "\x82"), false)) << c;
+  }
+  EXPECT_EQ(VisibleCp437("\x1B[2J\x82\n\x07", true), "\u2190[2J\u00E9\n\u2022");
+  EXPECT_EQ(VisibleUtf8("caf\xC3\xA9 \xE2\x98\xBA\x1B]0;x\x07\n"), "caf\u00E9 \u263A\u2190]0;x\u2022\u25D9");
+  EXPECT_EQ(VisibleUtf8("a\nb\n", true), "a\nb\n");
+}
+
 }  // namespace lv::text

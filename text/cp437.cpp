@@ -99,6 +99,45 @@ std::string Cp437ToUtf8(std::string_view s, bool controlsAsGlyphs) {
   return out;
 }
 
+namespace {
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Each piece between line ends (or the whole text) through `convert`.
+template <typename Convert>
+std::string ByLines(std::string_view s, bool keepLineEnds, Convert convert) {
+  if (!keepLineEnds) return convert(s);
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = s.find('\n', at);
+    out += convert(s.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string VisibleCp437(std::string_view s, bool keepLineEnds) {
+  return ByLines(s, keepLineEnds, [](std::string_view piece) { return Cp437ToUtf8(piece, true); });
+}
+
+std::string VisibleUtf8(std::string_view s, bool keepLineEnds) {
+  return ByLines(s, keepLineEnds, [](std::string_view piece) {
+    std::string out;
+    out.reserve(piece.size());
+    // Bytes below 0x80 are never part of a UTF-8 sequence: a control byte is a control.
+    for (char c : piece) {
+      if (IsControl(static_cast<unsigned char>(c)))
+        out += GlyphUtf8(static_cast<unsigned char>(c));
+      else
+        out += c;
+    }
+    return out;
+  });
+}
+
 std::string Utf8ToCp437(std::string_view s) {
   std::string out;
   out.reserve(s.size());

@@ -14,6 +14,13 @@ std::string GlyphUtf8(unsigned char c);
 // controlsAsGlyphs is set (the screen shows every byte as a glyph).
 std::string Cp437ToUtf8(std::string_view s, bool controlsAsGlyphs = false);
 
+// Text for a terminal or a console line, where a data byte must never act as a
+// control: every control (0x01-0x1F, 0x7F) as the glyph the full screen shows for
+// it, except the line end "\n" when keepLineEnds is set. VisibleCp437 takes code
+// page 437 text, VisibleUtf8 text that is already UTF-8 (paths, composed messages).
+std::string VisibleCp437(std::string_view s, bool keepLineEnds = false);
+std::string VisibleUtf8(std::string_view s, bool keepLineEnds = false);
+
 // Command-line text: characters the code page lacks (or broken UTF-8) become "?".
 std::string Utf8ToCp437(std::string_view s);
 
