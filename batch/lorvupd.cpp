@@ -3,6 +3,8 @@
 #include "batch/lorvupd.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "core/event.hpp"
 #include "core/paths.hpp"
@@ -13,6 +15,7 @@
 #include "platform/env.hpp"
 #include "platform/file.hpp"
 #include "platform/fs.hpp"
+#include "text/cp437.hpp"
 #include "text/text.hpp"
 
 namespace lv::batch {
@@ -91,18 +94,51 @@ std::string LocateEventFile() {
 
 namespace {
 
-// A line removed by the key: a record line whose text (word 4) begins with it.
-bool MatchesKey(const std::string& line, const std::string& key) {
-  if (line.size() < key.size() + 14) return false;
-  // Skip three words and the blanks after them: word 4 starts there.
-  std::size_t i = 0;
-  for (int word = 0; word < 3; ++word) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    while (i < line.size() && line[i] != ' ') ++i;
+// Whether a line is removed by the key: at least key length + 14 bytes long, with
+// a text (word 4, after three words and their blanks) that begins with the key,
+// case-sensitively. Decided on the bytes as they come, so that a long line can be
+// looked at in parts.
+class KeyMatch {
+ public:
+  enum Answer { Undecided, Removed, Kept };
+  explicit KeyMatch(std::string_view key) : key_(key) {}
+
+  Answer Feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (answer_ == Undecided && stage_ < Matched && i < bytes.size()) {
+      const char c = bytes[i];
+      if (stage_ == Comparing) {
+        if (c != key_[matched_]) return answer_ = Kept;
+        if (++matched_ == key_.size()) stage_ = Matched;
+        ++i;
+      } else if ((stage_ % 2 == 0) == (c == ' ')) {
+        ++i;  // still in the blanks or in the word of this stage
+      } else {
+        ++stage_;  // the byte begins the next stage
+      }
+    }
+    length_ += bytes.size();
+    if (stage_ == Matched && length_ >= key_.size() + 14) answer_ = Removed;
+    return answer_;
   }
-  while (i < line.size() && line[i] == ' ') ++i;
-  return i < line.size() && line.compare(i, key.size(), key) == 0;
-}
+  // At the end of the line.
+  Answer End() {
+    if (answer_ == Undecided) answer_ = Kept;
+    return answer_;
+  }
+
+ private:
+  // Stages 0 to 5 pass three words with the blanks before them, 6 the blanks before word 4.
+  static constexpr int Comparing = 7, Matched = 8;
+  std::string_view key_;
+  int stage_ = 0;
+  std::size_t matched_ = 0, length_ = 0;
+  Answer answer_ = Undecided;
+};
+
+// Lines come in parts of at most this many bytes: a line of any length is copied
+// through without being held whole.
+constexpr std::size_t LinePartBytes = 65536;
 
 }  // namespace
 
@@ -118,6 +154,9 @@ UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, c
     if (status == platform::FileStatus::NotFound) {
       // A new event file: created empty and locked, then written like any other.
       status = platform::OpenFileWaitingForLock(path, original, lockWaitMs, true);
+      // Failing to create it is failing to write it; a lock is still a lock.
+      if (status != platform::FileStatus::Ok && status != platform::FileStatus::Locked)
+        return UpdateOutcome::WriteError;
       created = status == platform::FileStatus::Ok && original.Size() == 0;
     }
   }
@@ -125,6 +164,7 @@ UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, c
 
   // The exclusive lock on the original is held until the new file is in place.
   platform::Rewrite out;
+  out.HashContent(false);  // nobody compares the new contents afterwards
   if (out.Begin(original.Path()) != platform::FileStatus::Ok) {
     // An empty file this run created is not left behind.
     if (created && original.Size() == 0) platform::DeleteFile(original.Path());
@@ -133,24 +173,48 @@ UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, c
 
   progress.Start("Loading lorveter file: ", original.Path());
   platform::LineReader reader(original);
-  std::string line;
+  std::string_view part;
+  bool ends = true;
   long read = 0, stored = 0;
-  bool lastRecordRemoved = false, removedAny = false;
-  while (reader.Next(line)) {
+  bool lastRecordRemoved = false, removedAny = false, failed = false;
+  for (;;) {
+    const std::int64_t lineStart = reader.Offset();
+    if (!reader.NextPart(part, ends, LinePartBytes)) break;
     progress.Count(++read);
-    if (!key.empty() && !line.empty() && line[0] != '.' && MatchesKey(line, key)) {
-      lastRecordRemoved = removedAny = true;
-      continue;
+    bool remove = false;
+    if (!key.empty() && !part.empty() && part[0] == '.') {
+      remove = lastRecordRemoved;
+    } else if (!key.empty() && !part.empty()) {
+      KeyMatch match(key);
+      KeyMatch::Answer answer = match.Feed(part);
+      // A long line is looked at as far as the answer needs, then read again
+      // from its start if it stays.
+      bool lookedAhead = false;
+      while (answer == KeyMatch::Undecided && !ends && !failed) {
+        failed = !reader.NextPart(part, ends, LinePartBytes);
+        answer = match.Feed(part);
+        lookedAhead = true;
+      }
+      remove = match.End() == KeyMatch::Removed;
+      if (!remove && lookedAhead && !failed)
+        failed = !reader.Rewind(lineStart) || !reader.NextPart(part, ends, LinePartBytes);
+      if (remove) lastRecordRemoved = removedAny = true;
     }
-    if (!key.empty() && !line.empty() && line[0] == '.' && lastRecordRemoved) continue;
     // An empty line belongs to no record: the loader skips it, so a continuation
     // line after it still belongs to the record before it.
-    if (!line.empty()) lastRecordRemoved = false;
-    out.WriteLine(line);
-    ++stored;
+    if (!remove && !part.empty()) lastRecordRemoved = false;
+    while (!ends && !failed) {
+      if (!remove) out.Write(part);
+      failed = !reader.NextPart(part, ends, LinePartBytes);
+    }
+    if (failed) break;
+    if (!remove) {
+      out.WriteLine(part);
+      ++stored;
+    }
   }
   progress.Finish(read);
-  if (reader.Failed()) return UpdateOutcome::ReadError;
+  if (failed || reader.Failed()) return UpdateOutcome::ReadError;
 
   progress.Start("Updating lorveter file: ", original.Path());
   out.WriteLine(record);
@@ -204,6 +268,10 @@ const char* const UsageLines[] = {
 
 namespace {
 
+// Bytes from outside (the record, a path) on the console: a control byte is shown
+// as the glyph the full screen gives it, so that nothing in them acts on the terminal.
+void WriteData(std::string_view cp437) { platform::ConsoleWriteRaw(text::Cp437ToUtf8(cp437, true)); }
+
 // On a terminal the count is redrawn at most every 50 ms and at the end, and the
 // row is cleared afterwards; elsewhere each line is written once, with its final count.
 class ConsoleProgress : public Progress {
@@ -238,7 +306,7 @@ class ConsoleProgress : public Progress {
  private:
   void Line(long count) {
     platform::ConsoleWrite(label_);
-    platform::ConsoleWriteRaw(path_);
+    WriteData(text::Utf8ToCp437(path_));
     platform::ConsoleWrite(" - " + std::to_string(count));
   }
   void Draw(long count) {
@@ -257,12 +325,16 @@ int RunLorvupd(const std::string& commandTail) {
   platform::RememberOpenMode();
   platform::IgnoreFileSizeSignal();
   cal::InitToday();
+  // A file in a directory that takes no new file is rewritten in place after its
+  // previous contents are copied here, as lorvet does.
+  platform::SetInPlaceCopyDirectory(paths::UserDirectory());
   platform::ConsoleWriteLine(Banner);
   const Command cmd = SplitCommand(commandTail);
   const Validation v = ValidateRecord(cmd.Record);
   if (!v.Ok) {
     platform::ConsoleWriteLine(v.Message);
-    platform::ConsoleWriteLine(v.Record);
+    WriteData(v.Record);
+    platform::ConsoleWriteLine();
     platform::ConsoleWriteLine(std::string(std::max(0, v.Column - 1), ' ') + std::string(v.Carets, '^'));
     if (text::Trim(commandTail).empty()) {
       // Called without arguments: how it is called.

@@ -324,10 +324,16 @@ FileStatus CreateOrEmpty(const std::string& name, File& file) {
   return s;
 }
 
-bool LineReader::Fill(bool compact) {
+LineReader::LineReader(File& file) : file_(file) {
+  const off_t at = file.IsOpen() ? lseek(file.Descriptor(), 0, SEEK_CUR) : 0;
+  bufStart_ = at > 0 ? at : 0;
+}
+
+bool LineReader::Fill() {
   if (eof_ || failed_) return false;
-  if (compact && pos_ > 0) {
+  if (pos_ > 0) {
     buf_.erase(0, pos_);
+    bufStart_ += static_cast<std::int64_t>(pos_);
     clean_ = clean_ > pos_ ? clean_ - pos_ : 0;
     pos_ = 0;
   }
@@ -345,13 +351,39 @@ bool LineReader::Fill(bool compact) {
 }
 
 bool LineReader::OnlyEndMarksFrom(std::size_t from) {
+  for (std::size_t i = from; i < buf_.size(); ++i)
+    if (buf_[i] != '\r' && buf_[i] != '\n' && buf_[i] != '\x1A') return false;
+  if (eof_) return true;
+  // The rest of the file is looked at without keeping it, then read again from
+  // where the buffer ends: a long run of line ends costs no memory.
+  const std::int64_t resume = bufStart_ + static_cast<std::int64_t>(buf_.size());
+  char chunk[65536];
   for (;;) {
-    for (std::size_t i = from; i < buf_.size(); ++i)
-      if (buf_[i] != '\r' && buf_[i] != '\n' && buf_[i] != '\x1A') return false;
-    from = buf_.size();
-    // The buffer only grows here, so the caller's positions stay valid.
-    if (!Fill(false)) return !failed_;
+    std::size_t got = 0;
+    if (file_.Read(chunk, sizeof chunk, got) != FileStatus::Ok) {
+      failed_ = true;
+      return false;
+    }
+    if (got == 0) {
+      eof_ = true;
+      return true;
+    }
+    for (std::size_t i = 0; i < got; ++i) {
+      if (chunk[i] != '\r' && chunk[i] != '\n' && chunk[i] != '\x1A') {
+        if (file_.Seek(resume) != FileStatus::Ok) failed_ = true;
+        return false;
+      }
+    }
   }
+}
+
+bool LineReader::Rewind(std::int64_t offset) {
+  buf_.clear();
+  bufStart_ = offset;
+  pos_ = clean_ = searched_ = 0;
+  midLine_ = eof_ = false;
+  if (file_.Seek(offset) != FileStatus::Ok) failed_ = true;
+  return !failed_;
 }
 
 bool LineReader::Next(std::string& line) {
@@ -362,59 +394,86 @@ bool LineReader::Next(std::string& line) {
 }
 
 bool LineReader::Next(std::string_view& line) {
+  bool lineEnds = true;
+  return NextPart(line, lineEnds, std::string::npos);
+}
+
+bool LineReader::NextPart(std::string_view& part, bool& lineEnds, std::size_t maxBytes) {
+  maxBytes = std::max<std::size_t>(maxBytes, 2);
+  // Where this part stops: at the line feed when the rest of the line fits, else
+  // after maxBytes (before a CR, which may begin the line end).
+  std::size_t stop = 0;
+  bool atLineFeed = false, ends = true;
   for (;;) {
-    const char* base = buf_.data();
-    const char* nl = static_cast<const char*>(std::memchr(base + pos_, '\n', buf_.size() - pos_));
-    if (!nl && !eof_) {
-      if (Fill()) continue;
-      if (failed_) return false;
+    const std::size_t avail = buf_.size() - pos_;
+    const std::size_t reach = avail > maxBytes ? maxBytes + 1 : avail;
+    const char* from = buf_.data() + pos_;
+    const void* nl = searched_ < reach ? std::memchr(from + searched_, '\n', reach - searched_) : nullptr;
+    if (nl) {
+      stop = pos_ + static_cast<std::size_t>(static_cast<const char*>(nl) - from);
+      atLineFeed = true;
+      break;
     }
-    base = buf_.data();
-    const std::size_t stop = nl ? static_cast<std::size_t>(nl - base) : buf_.size();
-    // A byte 26 ends the text only when nothing but line ends and more 26s follow.
-    // The buffer is searched for one once, not line by line.
-    const char* mark = nullptr;
-    if (std::max(clean_, pos_) < stop) {
-      const std::size_t from = std::max(clean_, pos_);
-      mark = static_cast<const char*>(std::memchr(base + from, '\x1A', buf_.size() - from));
-      clean_ = mark ? static_cast<std::size_t>(mark - base) : buf_.size();
-      if (mark && clean_ >= stop) mark = nullptr;
+    searched_ = reach;
+    if (avail > maxBytes) {
+      stop = pos_ + maxBytes;
+      if (buf_[stop - 1] == '\r') --stop;
+      ends = false;
+      break;
     }
-    while (mark) {
-      const std::size_t at = static_cast<std::size_t>(mark - base);
-      if (OnlyEndMarksFrom(at)) {
-        base = buf_.data();
-        std::size_t end = at;
-        if (end > pos_ && buf_[end - 1] == '\r') --end;
-        const bool any = end > pos_;
-        line = std::string_view(buf_).substr(pos_, end - pos_);
-        // Nothing after the mark is read: the next call ends the text.
-        eof_ = true;
-        pos_ = buf_.size();
-        return any;
-      }
-      base = buf_.data();
-      mark = static_cast<const char*>(std::memchr(base + at + 1, '\x1A', stop - at - 1));
-      if (!mark) clean_ = stop;
-    }
-    if (pos_ >= buf_.size()) return false;
-    std::size_t end = stop;
-    if (end > pos_ && buf_[end - 1] == '\r') --end;
-    line = std::string_view(buf_).substr(pos_, end - pos_);
-    pos_ = nl ? stop + 1 : buf_.size();
-    return true;
+    if (Fill()) continue;
+    if (failed_) return false;
+    stop = buf_.size();  // the last line has no line end
+    break;
   }
+  searched_ = 0;
+  const char* base = buf_.data();
+  // A byte 26 ends the text only when nothing but line ends and more 26s follow.
+  // The buffer is searched for one once, not line by line.
+  const char* mark = nullptr;
+  if (std::max(clean_, pos_) < stop) {
+    const std::size_t from = std::max(clean_, pos_);
+    mark = static_cast<const char*>(std::memchr(base + from, '\x1A', buf_.size() - from));
+    clean_ = mark ? static_cast<std::size_t>(mark - base) : buf_.size();
+    if (mark && clean_ >= stop) mark = nullptr;
+  }
+  while (mark) {
+    const std::size_t at = static_cast<std::size_t>(mark - base);
+    if (OnlyEndMarksFrom(at)) {
+      std::size_t end = at;
+      if (end > pos_ && buf_[end - 1] == '\r') --end;
+      // A line whose earlier parts were returned still gets its last one.
+      const bool any = end > pos_ || midLine_;
+      part = std::string_view(buf_).substr(pos_, end - pos_);
+      lineEnds = true;
+      midLine_ = false;
+      // Nothing after the mark is read: the next call ends the text.
+      eof_ = true;
+      pos_ = buf_.size();
+      return any;
+    }
+    mark = static_cast<const char*>(std::memchr(base + at + 1, '\x1A', stop - at - 1));
+    if (!mark) clean_ = stop;
+  }
+  if (pos_ >= buf_.size()) return false;
+  std::size_t end = stop;
+  if (ends && end > pos_ && buf_[end - 1] == '\r') --end;
+  part = std::string_view(buf_).substr(pos_, end - pos_);
+  lineEnds = ends;
+  midLine_ = !ends;
+  pos_ = atLineFeed ? stop + 1 : stop;
+  return true;
 }
 
 void BufferedWriter::Write(std::string_view bytes) {
   pending_.append(bytes);
-  if (pending_.size() >= 256 * 1024 && !holdAll_) Flush();
+  if (pending_.size() >= 256 * 1024) Flush();
 }
 
 void BufferedWriter::WriteLine(std::string_view line) {
   pending_.append(line);
   pending_.append("\r\n");
-  if (pending_.size() >= 256 * 1024 && !holdAll_) Flush();
+  if (pending_.size() >= 256 * 1024) Flush();
 }
 
 bool BufferedWriter::Flush() {
@@ -504,21 +563,35 @@ FileStatus Rewrite::BeginInPlace(const std::string& path) {
   // The previous contents are kept safe first, so that an interrupted write in
   // place loses nothing.
   MakeDirectories(gInPlaceCopyDir);
-  std::string copy = gInPlaceCopyDir + (gInPlaceCopyDir.back() == '/' ? "" : "/") +
-                     path.substr(path.rfind('/') + 1) + ".previous";
+  const std::string dir = gInPlaceCopyDir + (gInPlaceCopyDir.back() == '/' ? "" : "/");
+  std::string copy = dir + path.substr(path.rfind('/') + 1) + ".previous";
   if (!CopyFileBytes(path, copy)) return FileStatus::Denied;
   SyncDirectory(DirPart(copy));
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return StatusOf(errno);
+  File target;
+  target.fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  // The new contents wait in a file without a name, gone by itself when the run
+  // ends, so that memory stays small whatever the file holds.
+  int spool = target.fd_ < 0 ? -1 : open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (target.fd_ >= 0 && spool < 0) {
+    std::string tmpl = dir + ".lorvet-new.XXXXXX";
+    spool = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (spool >= 0) unlink(tmpl.c_str());
+  }
+  if (spool < 0) {
+    const int err = errno;
+    unlink(copy.c_str());
+    return StatusOf(err);
+  }
   temp_.Close();
-  temp_.fd_ = fd;
-  temp_.path_ = path;
+  temp_.fd_ = spool;
+  temp_.path_.clear();
+  inPlaceFile_ = std::move(target);
+  inPlaceFile_.path_ = path;
   writer_.Reset();
   target_ = path;
   tempPath_.clear();
   copyPath_ = copy;
   inPlace_ = true;
-  writer_.HoldAll(true);  // nothing reaches the file before the commit
   prepared_ = false;
   size_ = 0;
   hash_ = HashSeed;
@@ -529,7 +602,9 @@ FileStatus Rewrite::Prepare() {
   if (!temp_.IsOpen()) return FileStatus::IoError;
   if (prepared_) return FileStatus::Ok;
   if (inPlace_) {
-    prepared_ = true;  // in place the new contents exist only after the commit
+    // In place the new contents reach the file only at the commit.
+    if (!writer_.Flush()) return FileStatus::IoError;
+    prepared_ = true;
     return FileStatus::Ok;
   }
   if (!writer_.Flush() || temp_.Sync() != FileStatus::Ok) return FileStatus::IoError;
@@ -554,17 +629,22 @@ FileStatus Rewrite::Commit(const std::string& backupName) {
   if (inPlace_) {
     // Written over the old contents, which are safe in the copy until the new
     // ones are on disk.
-    writer_.HoldAll(false);
-    const bool ok = temp_.Seek(0) == FileStatus::Ok && writer_.Flush() &&
-                    temp_.Truncate(size_) == FileStatus::Ok && temp_.Sync() == FileStatus::Ok;
-    committed_ = ok ? IdentityOf(temp_) : FileIdentity{};
+    bool ok = temp_.Seek(0) == FileStatus::Ok && inPlaceFile_.Seek(0) == FileStatus::Ok;
+    char buf[65536];
+    for (std::size_t got = 0; ok;) {
+      ok = temp_.Read(buf, sizeof buf, got) == FileStatus::Ok;
+      if (!ok || got == 0) break;
+      ok = inPlaceFile_.Write(std::string_view(buf, got)) == FileStatus::Ok;
+    }
+    ok = ok && inPlaceFile_.Truncate(size_) == FileStatus::Ok && inPlaceFile_.Sync() == FileStatus::Ok;
+    committed_ = ok ? IdentityOf(inPlaceFile_) : FileIdentity{};
     temp_.Close();
+    inPlaceFile_.Close();
     if (!ok) {
       // Put the previous contents back as far as the system lets us.
       const int fd = open(target_.c_str(), O_WRONLY | O_CLOEXEC);
       const int in = open(copyPath_.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd >= 0 && in >= 0 && ftruncate(fd, 0) == 0) {
-        char buf[65536];
         ssize_t r;
         while ((r = read(in, buf, sizeof buf)) > 0)
           if (write(fd, buf, static_cast<std::size_t>(r)) != r) break;
@@ -592,6 +672,7 @@ FileStatus Rewrite::Commit(const std::string& backupName) {
 
 void Rewrite::Abort() {
   temp_.Close();
+  inPlaceFile_.Close();
   if (!tempPath_.empty()) unlink(tempPath_.c_str());
   tempPath_.clear();
   if (inPlace_ && !copyPath_.empty()) unlink(copyPath_.c_str());  // the file was not touched

@@ -111,21 +111,32 @@ FileIdentity IdentityOfPath(const std::string& path);
 // ordinary character, so no byte of a file is dropped.
 class LineReader {
  public:
-  explicit LineReader(File& file) : file_(file) {}
+  explicit LineReader(File& file);
   // The next line without its line end; false at the end of the text or on error.
   bool Next(std::string& line);
   // The same without a copy: the view holds until the next call.
   bool Next(std::string_view& line);
+  // The next part of a line, at most maxBytes long (maxBytes >= 2), so that a line
+  // of any length passes through in bounded memory: lineEnds is set on the last
+  // part of each line. The view holds until the next call.
+  bool NextPart(std::string_view& part, bool& lineEnds, std::size_t maxBytes);
+  // Where the next line or part begins in the file, and reading again from there.
+  std::int64_t Offset() const { return bufStart_ + static_cast<std::int64_t>(pos_); }
+  bool Rewind(std::int64_t offset);
   bool Failed() const { return failed_; }
 
  private:
-  bool Fill(bool compact = true);
+  bool Fill();
+  bool NextUpTo(std::string_view& part, bool& lineEnds, std::size_t maxBytes);
   // True when buf_[from..] up to the end of the file holds only CR, LF and 26.
   bool OnlyEndMarksFrom(std::size_t from);
   File& file_;
   std::string buf_;
+  std::int64_t bufStart_ = 0;  // the file offset of buf_[0]
   std::size_t pos_ = 0;
-  std::size_t clean_ = 0;  // buf_ holds no byte 26 before this
+  std::size_t clean_ = 0;      // buf_ holds no byte 26 before this
+  std::size_t searched_ = 0;   // buf_[pos_..pos_ + searched_] holds no line feed
+  bool midLine_ = false;       // a part of the current line was returned
   bool eof_ = false;
   bool failed_ = false;
 };
@@ -144,16 +155,12 @@ class BufferedWriter {
   void Reset() {
     pending_.clear();
     failed_ = false;
-    holdAll_ = false;
   }
-  // While set, everything stays in memory until Flush.
-  void HoldAll(bool hold) { holdAll_ = hold; }
 
  private:
   File& file_;
   std::string pending_;
   bool failed_ = false;
-  bool holdAll_ = false;
 };
 
 // What a file holds, to tell two versions apart: whether it exists, its size and
@@ -178,8 +185,9 @@ void SetInPlaceCopyDirectory(const std::string& dir);
 // followed; the permissions, group (and owner when allowed) of the original are
 // kept. Temporary files that interrupted rewrites of the same file left behind are
 // removed. When the directory refuses new files but the file itself is writable,
-// the previous contents are first copied to the in-place copy directory and the
-// file is then rewritten in place under the caller's lock.
+// the previous contents are first copied to the in-place copy directory, the new
+// ones gathered in a nameless file there, and the file is rewritten from it in
+// place under the caller's lock at the commit.
 class Rewrite {
  public:
   Rewrite() = default;
@@ -210,7 +218,8 @@ class Rewrite {
 
  private:
   FileStatus BeginInPlace(const std::string& path);
-  File temp_;
+  File temp_;         // in place: the nameless file of the new contents
+  File inPlaceFile_;  // in place: the file itself
   BufferedWriter writer_{temp_};
   std::string target_;
   std::string tempPath_;

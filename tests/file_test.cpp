@@ -88,6 +88,7 @@ TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheTextOnlyAtItsEnd) {
        }()},
       {"only a mark", std::string("\x1A"), {}},
       {"no end on the last line", "last line without end", {"last line without end"}},
+      {"CRs that are not line ends", std::string("a\rb\r\r\nc\r"), {"a\rb\r", "c"}},
   };
   ScratchDir dir;
   for (const auto& c : cases) {
@@ -102,6 +103,38 @@ TEST(File, LinesEndWithCrLfOrLfAndByte26EndsTheTextOnlyAtItsEnd) {
     EXPECT_EQ(lines.size(), c.lines.size());
     EXPECT_TRUE(lines == c.lines);
     EXPECT_FALSE(r.Failed());
+    // The same lines in parts of any size, and again after going back to a line's start.
+    for (const std::size_t maxBytes : {2, 3, 5, 65536}) {
+      SCOPED_TRACE(maxBytes);
+      ASSERT_EQ(f.Seek(0), FileStatus::Ok);
+      LineReader parts(f);
+      Lines joined;
+      std::string current;
+      std::string_view part;
+      bool ends = false;
+      std::int64_t lineStart = 0, secondLine = -1;
+      bool oversized = false, atLineStart = true;
+      for (bool rewound = false;;) {
+        const std::int64_t at = parts.Offset();
+        if (!parts.NextPart(part, ends, maxBytes)) break;
+        if (atLineStart) lineStart = at;
+        atLineStart = ends;
+        oversized = oversized || part.size() > maxBytes;
+        current += part;
+        if (!ends) continue;
+        if (joined.size() == 1) secondLine = lineStart;
+        joined.push_back(current);
+        current.clear();
+        if (!rewound && joined.size() == 4 && secondLine >= 0) {
+          ASSERT_TRUE(parts.Rewind(secondLine));
+          joined.resize(1);
+          rewound = true;
+        }
+      }
+      EXPECT_FALSE(oversized);
+      EXPECT_TRUE(joined == c.lines);
+      EXPECT_FALSE(parts.Failed());
+    }
   }
 }
 

@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "testutil.hpp"
@@ -34,6 +37,30 @@ std::string RunLorvupdBinary(const std::string& args, int* status = nullptr) {
   const std::string out = testing::CommandOutput(std::string(LORVUPD_PATH) + " " + args + " 2>&1", st);
   if (status) *status = st;
   return out;
+}
+
+// Runs lorvupd in cwd as a user whom file permissions bind, with its per-user
+// directory in dir: root runs it as nobody (through setpriv), after giving dir to
+// nobody. False when that cannot be done.
+bool RunAsUser(const ScratchDir& dir, const std::string& cwd, const std::string& args, std::string& out,
+               int& status) {
+  std::string as;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) return false;
+    if (std::system(("chown -R 65534:65534 '" + dir.Path() + "'").c_str()) != 0) return false;
+    as = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  out = testing::CommandOutput("cd '" + cwd + "' && XDG_CONFIG_HOME='" + dir / "config" + "' " + as +
+                                   LORVUPD_PATH + " " + args + " 2>&1",
+                               status);
+  return true;
+}
+
+std::vector<std::string> Entries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -136,6 +163,57 @@ TEST_F(LorvupdTest, ShortLinesAreNeverRemovedAndEmptyLinesDoNotDetachContinuatio
             "\r\n"
             "01/01/1992 M 0 y\r\n"
             "01/01/1992 M 0 x\r\n");
+}
+
+// Lines longer than lorvupd reads at once go through in parts, unchanged unless
+// the key removes them, whatever their line ends, byte 26 or code page 437 bytes.
+TEST_F(LorvupdTest, LongLinesAreCopiedOrRemovedWhole) {
+  std::string text(200000, 'x');
+  for (std::size_t i = 0; i < text.size(); i += 997) text[i] = static_cast<char>(0x80 + i % 128);
+  text[150001] = '\x1A';
+  const std::string blanks(100000, ' ');  // word 4 lies beyond the first part
+  struct Case {
+    const char* name;
+    std::string key, before, after;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"a long record and its continuation line removed, a long one kept", "Rent",
+       "01/01/1992 M 0 Rent " + text + "\r\n.Cat:R\r\n01/01/1992 M 0 Other " + text +
+           "\n01/02/1992 M 0 Rent short\r\n" + text + "\r\n",
+       "01/01/1992 M 0 Other " + text + "\r\n" + text + "\r\n", true},
+      {"the key decided far into the line", "Rent",
+       "01/01/1992" + blanks + "M 0 Rent " + text + "\r\n01/01/1992" + blanks + "M 0 Other\r\n01/01/1992 M" +
+           blanks + "0 Ren\r\n",
+       "01/01/1992" + blanks + "M 0 Other\r\n01/01/1992 M" + blanks + "0 Ren\r\n", true},
+      {"a line end split across parts", "",
+       std::string(65535, 'a') + "\r\n" + std::string(65536, 'b') + "\r\n" + std::string(65537, 'c') +
+           "\r\r\n" + std::string(131072, 'd') + "\n",
+       std::string(65535, 'a') + "\r\n" + std::string(65536, 'b') + "\r\n" + std::string(65537, 'c') +
+           "\r\r\n" + std::string(131072, 'd') + "\r\n", false},
+      {"the text ends at a byte 26 followed only by line ends", "",
+       "01/01/1992 M 0 " + text + "\r\n\x1A" + std::string(300000, '\n') + "\x1A",
+       "01/01/1992 M 0 " + text + "\r\n", false},
+      {"a byte 26 with text after it is kept", "",
+       "a\x1A" + std::string(300000, '\n') + "b\r\n",
+       [] {
+         std::string s = "a\x1A\r\n";
+         for (int i = 1; i < 300000; ++i) s += "\r\n";
+         return s + "b\r\n";
+       }(),
+       false},
+  };
+  ScratchDir dir;
+  NoProgress np;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / "LORVETER.DAT", c.before);
+    const UpdateOutcome outcome = UpdateEventFile("LORVETER.DAT", c.key, "02/01/1992 M 0 Rent", np);
+    EXPECT_EQ(outcome, c.replaced ? UpdateOutcome::Replaced : UpdateOutcome::Added);
+    const std::string after = ReadFile(dir / "LORVETER.DAT");
+    EXPECT_EQ(after.size(), c.after.size() + 21);
+    EXPECT_TRUE(after == c.after + "02/01/1992 M 0 Rent\r\n");
+  }
 }
 
 TEST_F(LorvupdTest, LockedFileIsAReadErrorAfterTheWaitAndNothingChanges) {
@@ -255,6 +333,83 @@ TEST_F(LorvupdTest, FindsTheFileAlongDpathAndRewritesItThere) {
   EXPECT_NE(out.find("Record added to LORVETER.DAT"), std::string::npos) << out;
   EXPECT_EQ(ReadFile(dir / "data/LORVETER.DAT"), "01/01/1992 M 0 Rent\r\n02/01/1992 O 0 New\r\n");
   EXPECT_FALSE(lv::testing::Exists(dir / "work/LORVETER.DAT"));
+}
+
+// A directory that takes no new file: a writable event file in it is rewritten in
+// place after its previous contents were copied to the per-user directory (the copy
+// is gone once the new contents are on disk); a missing one cannot be created,
+// which is an error in writing.
+TEST_F(LorvupdTest, AClosedDirectory) {
+  ScratchDir dir;
+  const std::string closed = dir / "closed", empty = dir / "empty";
+  mkdir(closed.c_str(), 0755);
+  mkdir(empty.c_str(), 0755);
+  mkdir((dir / "config").c_str(), 0755);
+  WriteFile(closed + "/LORVETER.DAT", "01/01/1992 M 0 Rent\r\n01/01/1992 M 0 Keep\n");
+  struct stat before {};
+  ASSERT_EQ(stat((closed + "/LORVETER.DAT").c_str(), &before), 0);
+  chmod(closed.c_str(), 0555);
+  chmod(empty.c_str(), 0555);
+  std::string out;
+  int status = -1;
+  if (!RunAsUser(dir, closed, "Rent 02/01/1992 M 3 Rent", out, status)) GTEST_SKIP() << "no setpriv";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("Record replaced in LORVETER.DAT"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(closed + "/LORVETER.DAT"), "01/01/1992 M 0 Keep\r\n02/01/1992 M 3 Rent\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat((closed + "/LORVETER.DAT").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Entries(closed), std::vector<std::string>{"LORVETER.DAT"});
+  EXPECT_EQ(Entries(dir / "config/lorvet"), std::vector<std::string>{});
+
+  ASSERT_TRUE(RunAsUser(dir, empty, "'*' 02/01/1992 M 3 Rent", out, status));
+  EXPECT_EQ(out,
+            "Lorvet Batch Update Program  Version 3.1\n"
+            "Error writing LORVETER.DAT\n");
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(Entries(empty), std::vector<std::string>{});
+  chmod(closed.c_str(), 0755);
+  chmod(empty.c_str(), 0755);
+}
+
+// No byte of a record or a path reaches the terminal as a control: each shows as
+// the glyph the full screen gives it, while the file keeps the bytes themselves.
+TEST_F(LorvupdTest, ConsoleLinesShowControlBytesAsGlyphs) {
+  ScratchDir dir;
+  const std::string odd = dir / "odd\x1b]0;title\x07\x1b[2J";
+  mkdir(odd.c_str(), 0755);
+  const std::string text = "Pay \x1b[31mred\x07\x7f\x01";
+  const struct {
+    std::string cwd, args, shown;
+  } cases[] = {
+      {dir.Path(), "'*' 13/01/1992 O 0 '" + text + "'", "13/01/1992 O 0 Pay \xE2\x86\x90[31mred\xE2\x80\xA2\xE2\x8C\x82\xE2\x98\xBA"},
+      {odd, "'*' 01/01/1992 O 0 '" + text + "'", "/odd\xE2\x86\x90]0;title\xE2\x80\xA2\xE2\x86\x90[2J/LORVETER.DAT - 0"},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    const std::string out = testing::CommandOutput("cd '" + c.cwd + "' && " + LORVUPD_PATH + " " + c.args + " 2>&1", status);
+    EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char ch) {
+      const auto b = static_cast<unsigned char>(ch);
+      return b == '\n' || (b >= 32 && b != 0x7F);
+    })) << out;
+  }
+  EXPECT_EQ(ReadFile(odd + "/LORVETER.DAT"), "01/01/1992 O 0 " + text + "\r\n");
+}
+
+// The manual page gives the exit statuses the program uses and its two options.
+TEST_F(LorvupdTest, ManualPageListsExitStatusesAndOptions) {
+  const std::string page =
+      ReadFile((std::filesystem::path(LORVET_HELP_FILE).parent_path().parent_path() / "man/lorvupd.1").string());
+  ASSERT_FALSE(page.empty());
+  const std::size_t exits = page.find(".SH EXIT STATUS");
+  ASSERT_NE(exits, std::string::npos);
+  const std::string section = page.substr(exits, page.find(".SH", exits + 1) - exits);
+  for (const int code : {ExitDone, ExitInvalid, ExitFileError})
+    EXPECT_NE(section.find(".B " + std::to_string(code) + "\n"), std::string::npos) << code;
+  EXPECT_EQ(page.find("Always 0"), std::string::npos);
+  for (const char* option : {".B \\-\\-help\n", ".B \\-\\-version\n"})
+    EXPECT_NE(page.find(option), std::string::npos) << option;
 }
 
 }  // namespace lv::batch
