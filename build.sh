@@ -47,3 +47,6 @@ fi
 cmake -S "$root" -B "$root/build-test" -DLORVET_SANITIZE=ON -DLORVET_TESTS=ON
 cmake --build "$root/build-test" -j"$jobs"
 ctest --test-dir "$root/build-test" --output-on-failure --no-tests=error -j"$jobs"
+# Once more in one process, in a random order (the seed is printed), so that no
+# test depends on another having run before it.
+"$root/build-test/lorvet_tests" --gtest_shuffle --gtest_brief=1
