@@ -12,6 +12,7 @@
 #include "core/category.hpp"
 #include "core/eventfile.hpp"
 #include "core/eventline.hpp"
+#include "core/history.hpp"
 #include "core/listfilter.hpp"
 #include "core/paths.hpp"
 #include "core/recurrence.hpp"
@@ -226,7 +227,7 @@ bool LoadForOutput(const std::string& optionText) {
 
   // Nothing of the run is written: no history (the list is updated in memory only).
   Settings.UseHistory = false;
-  evlist::List.SuppressHistory = true;
+  hist::SuppressHistory = true;
   evlist::List.ReadOnly = true;
 
   std::string& name = Settings.EventFileName;
@@ -254,7 +255,8 @@ bool LoadForOutput(const std::string& optionText) {
   // day since the file was written, would have saved.
   if (const auto written = platform::FileModifiedTime(name)) {
     const cal::DayNumber saved = cal::DayNumberOf(LocalDateOf(*written));
-    for (ev::EventRecord* e = evlist::List.First; e; e = e->Next) rec::CatchUpAsDailyRuns(*e, saved, cal::Today());
+    for (ev::EventRecord* e = evlist::List.First; e; e = e->Next)
+      rec::CatchUpAsDailyRuns(*e, saved, cal::Today());
   }
   bool useHistory = false;
   evlist::BringUpToDate(ui, useHistory);

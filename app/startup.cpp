@@ -146,9 +146,7 @@ void FinishEventFileName() {
   }
   name = paths::LocateFile(name);
   if (Settings.EventFileDir.empty()) Settings.EventFileDir = paths::DirOf(name);
-  // Beside the event file: the same rule as for a file switched to later.
-  hist::History.HistoryFileName =
-      paths::DirOf(name) + (Settings.SepHist ? paths::NameOf(name) + ".HST" : "LORVETER.HST");
+  hist::History.HistoryFileName = hist::HistoryFileFor(name, Settings.SepHist);
 }
 
 void TouchRunFile() {

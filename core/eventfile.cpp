@@ -26,19 +26,6 @@ rec::DataError TooLong(std::size_t column) { return rec::DataError{true, static_
 
 }  // namespace
 
-rec::DataError ApplyContinuationLine(std::string_view raw, EventRecord& r, bool apply) {
-  EventRecord scratch = r;
-  const rec::DataError e = raw.size() > MaxLineLength
-                               ? TooLong(MaxLineLength)
-                               : rec::ParseContinuationLine(raw.substr(0, MaxLineLength), scratch);
-  if (!e.Failed && apply) {
-    r.EndDate = scratch.EndDate;
-    r.EndNumber = scratch.EndNumber;
-    r.Category = scratch.Category;
-  }
-  return e;
-}
-
 void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   evlist::EventList& l = evlist::List;
   platform::File file;
@@ -197,14 +184,19 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
   result.Status = out.Begin(original.IsOpen() ? original.Path() : fileName);
   if (result.Status != FileStatus::Ok) return outcome;
   for (const std::string& line : l.OrphanLines) out.WriteLine(line);
+  std::string lines;
   for (const EventRecord* r = l.First; r; r = r->Next) {
     if (r->Deleted) continue;
     ++result.Saved;
-    out.WriteLine(rec::FormatRecordLine(*r));
-    const std::string more = rec::FormatContinuationLine(*r);
-    if (!more.empty()) out.WriteLine(more);
-    if (const auto it = l.RejectedContinuations.find(r); it != l.RejectedContinuations.end())
-      for (const std::string& line : it->second) out.WriteLine(line);
+    lines.clear();
+    AppendRecordForm(lines, *r);
+    for (std::size_t start = 0;;) {
+      const std::size_t nl = lines.find('\n', start);
+      out.WriteLine(
+          std::string_view(lines).substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
     ui.ShowSaveProgress(result.Saved);
   }
   for (const std::string& line : l.RejectedLines) out.WriteLine(line);

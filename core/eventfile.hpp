@@ -12,14 +12,8 @@
 
 namespace lv::evfile {
 
-// The longest line the loader accepts; a longer one is a data error at the
-// column after it, kept and written back unchanged.
-inline constexpr std::size_t MaxLineLength = 255;
-
-// Reads a continuation line into a copy of the record and, when every word is
-// right and apply is set, takes its end date and category; the line's error
-// otherwise (a line over MaxLineLength is one), and the record is left as it was.
-rec::DataError ApplyContinuationLine(std::string_view raw, EventRecord& r, bool apply = true);
+using rec::ApplyContinuationLine;
+using rec::MaxLineLength;
 
 // Reads the file into the event list, which the caller has reset. A missing file
 // leaves a new, empty list. A file that exists but cannot be read is reported

@@ -243,7 +243,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       if (progress) ui.ShowMessage(UpdatingText(n, *r));
     }
     bool moved = false;
-    if ((!useHistory || l.SuppressHistory) && r->DueNumber < today && SkipPassedWeeks(*r, todayDate)) {
+    if ((!useHistory || hist::SuppressHistory) && r->DueNumber < today && SkipPassedWeeks(*r, todayDate)) {
       moved = true;
       l.ListChanged = true;
       if (progress) ui.ShowMessage(UpdatingText(n, *r));

@@ -30,7 +30,6 @@ struct EventList {
   bool AnyActive = false;    // set only by BringUpToDate
   bool ListChanged = false;  // the list differs from the file
   bool FirstUpdate = true;   // the next BringUpToDate reports that events were updated
-  bool SuppressHistory = false;
   // The list is loaded only to be read (the agenda, the export) and is never saved:
   // the load notes nothing for a later merge with other writers.
   bool ReadOnly = false;

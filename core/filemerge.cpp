@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/recordline.hpp"
 #include "text/text.hpp"
@@ -15,7 +14,7 @@ namespace lv::evfile {
 namespace {
 
 bool IsContinuation(std::string_view raw) {
-  const std::string first = text::GetWord(raw.substr(0, MaxLineLength), 1);
+  const std::string first = text::GetWord(raw.substr(0, rec::MaxLineLength), 1);
   return !first.empty() && first[0] == '.';
 }
 
@@ -64,7 +63,7 @@ std::vector<std::string_view> SplitLines(std::string_view group) {
 // is full (the caller keeps the lines).
 bool LoadGroup(const std::string& group, evlist::EventList& l) {
   const std::vector<std::string_view> lines = SplitLines(group);
-  if (lines.front().size() > MaxLineLength) return false;
+  if (lines.front().size() > rec::MaxLineLength) return false;
   EventRecord* r = evlist::AppendRecord();
   if (!r) return false;
   if (rec::ParseRecordLine(lines.front(), *r).Failed) {
@@ -74,7 +73,7 @@ bool LoadGroup(const std::string& group, evlist::EventList& l) {
   ++l.EventCount;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     // As at load: applied only when every word is right, else kept as it stands.
-    if (ApplyContinuationLine(lines[i], *r).Failed) l.RejectedContinuations[r].emplace_back(lines[i]);
+    if (rec::ApplyContinuationLine(lines[i], *r).Failed) l.RejectedContinuations[r].emplace_back(lines[i]);
   }
   r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
   l.Loaded.push_back({FormHash(group), 0});
@@ -96,14 +95,12 @@ void RememberUpdatedFormsFrom(std::size_t firstIndex) {
 }  // namespace
 
 void AppendRecordForm(std::string& form, const EventRecord& r) {
-  rec::AppendRecordLine(form, r);
-  const std::size_t end = form.size();
-  form += '\n';
-  if (!rec::AppendContinuationLine(form, r)) form.resize(end);
   const evlist::EventList& l = evlist::List;
-  if (l.RejectedContinuations.empty()) return;
-  if (const auto it = l.RejectedContinuations.find(&r); it != l.RejectedContinuations.end())
-    for (const std::string& line : it->second) form.append("\n").append(line);
+  const std::vector<std::string>* rejected = nullptr;
+  if (!l.RejectedContinuations.empty())
+    if (const auto it = l.RejectedContinuations.find(&r); it != l.RejectedContinuations.end())
+      rejected = &it->second;
+  rec::AppendSavedLines(form, r, rejected);
 }
 
 std::string RecordForm(const EventRecord& r) {

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/eventlist.hpp"
 #include "core/paths.hpp"
 #include "core/recordline.hpp"
 #include "platform/fs.hpp"
@@ -110,8 +109,8 @@ bool ReadRange(platform::File& f, std::int64_t from, std::int64_t to, std::strin
   if (f.Seek(from) != platform::FileStatus::Ok) return false;
   char buf[65536];
   while (static_cast<std::int64_t>(out.size()) < to - from) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::int64_t>(sizeof buf, to - from - static_cast<std::int64_t>(out.size())));
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::int64_t>(sizeof buf, to - from - static_cast<std::int64_t>(out.size())));
     std::size_t got = 0;
     if (f.Read(buf, want, got) != platform::FileStatus::Ok) return false;
     if (got == 0) break;
@@ -284,7 +283,10 @@ Recovery SettleEnded(const HistoryPlace& place, platform::File& history) {
         break;
     }
   }
-  return finished ? Recovery::Finished : discarded ? Recovery::Discarded : busy ? Recovery::Busy : Recovery::Nothing;
+  return finished    ? Recovery::Finished
+         : discarded ? Recovery::Discarded
+         : busy      ? Recovery::Busy
+                     : Recovery::Nothing;
 }
 
 // Takes the history file for this run's commit: locked, ended runs settled
@@ -386,6 +388,10 @@ void WriteFailed(bool& useHistory, evlist::ListUI& ui) {
 
 }  // namespace
 
+std::string HistoryFileFor(const std::string& eventFileName, bool separate) {
+  return paths::DirOf(eventFileName) + (separate ? paths::NameOf(eventFileName) + ".HST" : "LORVETER.HST");
+}
+
 std::string PendingName(const std::string& historyFileName) {
   return historyFileName + ".PENDING." + std::to_string(platform::ProcessId());
 }
@@ -434,7 +440,7 @@ void NoteHistoryLength() {
 }
 
 void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui) {
-  if (!useHistory || evlist::List.SuppressHistory) return;
+  if (!useHistory || SuppressHistory) return;
   HistoryFile& h = History;
   if (!h.HistoryOpen && !OpenHistory()) {
     ui.ReportHistoryOpenError(h.HistoryFileName);

@@ -43,10 +43,17 @@ struct HistoryFile {
 };
 
 inline HistoryFile History;
+// Set around the update that follows storing an event, so that an event entered
+// with a past date writes no history.
+inline bool SuppressHistory = false;
 
 // How long a run waits for the history file's lock, which other runs hold for
 // the moment of their commit.
 inline int LockWaitMs = 3000;
+
+// The history file of an event file: beside it, named after it when history is kept
+// separately for each file (NAME.HST), else the shared LORVETER.HST of its directory.
+std::string HistoryFileFor(const std::string& eventFileName, bool separate);
 
 // The pending file of this run for a history file: beside it, ".PENDING." and
 // the process id added.
@@ -65,7 +72,7 @@ void NoteHistoryLength();
 
 // Writes R (and its continuation line when it has one) to this run's pending
 // records, opening the pending file first in this run. Nothing happens when
-// useHistory is off or the list's SuppressHistory is set. When the files cannot
+// useHistory is off or SuppressHistory is set. When the files cannot
 // be opened or written the user is told and useHistory is turned off; the run's
 // records are then withdrawn, so that their room is free for the save.
 void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui);

@@ -177,6 +177,28 @@ bool AppendContinuationLine(std::string& out, const EventRecord& r) {
   return true;
 }
 
+void AppendSavedLines(std::string& out, const EventRecord& r, const std::vector<std::string>* rejected) {
+  AppendRecordLine(out, r);
+  const std::size_t end = out.size();
+  out += '\n';
+  if (!AppendContinuationLine(out, r)) out.resize(end);
+  if (rejected)
+    for (const std::string& line : *rejected) out.append("\n").append(line);
+}
+
+DataError ApplyContinuationLine(std::string_view raw, EventRecord& r, bool apply) {
+  EventRecord scratch = r;
+  const DataError e = raw.size() > MaxLineLength
+                          ? DataError{true, static_cast<int>(MaxLineLength), 1}
+                          : ParseContinuationLine(raw.substr(0, MaxLineLength), scratch);
+  if (!e.Failed && apply) {
+    r.EndDate = scratch.EndDate;
+    r.EndNumber = scratch.EndNumber;
+    r.Category = scratch.Category;
+  }
+  return e;
+}
+
 std::string FormatContinuationLine(const EventRecord& r) {
   std::string s;
   AppendContinuationLine(s, r);

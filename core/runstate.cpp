@@ -4,12 +4,13 @@
 #include "core/calendar.hpp"
 #include "core/category.hpp"
 #include "core/eventlist.hpp"
+#include "core/history.hpp"
 
 namespace lv::core {
 
 void ResetRunState() {
   evlist::ReleaseList(false);
-  evlist::List.SuppressHistory = false;
+  hist::SuppressHistory = false;
   cat::ResetCategoryTable();
   cat::CategoryFileName.clear();
   cal::InitToday();

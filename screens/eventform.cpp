@@ -7,6 +7,7 @@
 #include "core/calendar.hpp"
 #include "core/category.hpp"
 #include "core/eventlist.hpp"
+#include "core/history.hpp"
 #include "screens/categories.hpp"
 #include "screens/datepicker.hpp"
 #include "screens/listdialogs.hpp"
@@ -217,9 +218,9 @@ void StoreEvent(EventRecord& r, const EventFormValues& v, const ev::Frequency& r
   list.ListChanged = true;
   list.FirstUpdate = true;
   // An event entered with a past date writes no history.
-  list.SuppressHistory = true;
+  hist::SuppressHistory = true;
   evlist::BringUpToDate(listdialogs::ScreenUI(), settings::Settings.UseHistory);
-  list.SuppressHistory = false;
+  hist::SuppressHistory = false;
   if (!r.Sticky) {
     r.StickyDate = r.DueDate;
     r.StickyNumber = r.DueNumber;

@@ -261,10 +261,7 @@ void SwitchToRequestedFile() {
   name = paths::LocateFile(RequestedFileName);
   evlist::ResetList();
   SaveWithoutAsking = false;
-  // The history file follows the start-up rule: beside the event file, named
-  // after it with separate history, else the shared one in its directory.
-  hist::History.HistoryFileName =
-      paths::DirOf(name) + (settings::Settings.SepHist ? paths::NameOf(name) + ".HST" : "LORVETER.HST");
+  hist::History.HistoryFileName = hist::HistoryFileFor(name, settings::Settings.SepHist);
 }
 
 void CallHook(const std::function<void()>& hook) {

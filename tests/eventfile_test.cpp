@@ -35,7 +35,7 @@ class EventFileTest : public ::testing::Test {
     evlist::ReleaseList(false);
     hist::History.HistoryFileName = dir / "LORVETER.HST";
     hist::LockWaitMs = 3000;
-    evlist::List.SuppressHistory = false;
+    hist::SuppressHistory = false;
   }
   void TearDown() override {
     evlist::ReleaseList(false);

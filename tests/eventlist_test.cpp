@@ -62,7 +62,7 @@ class EventListTest : public ::testing::Test {
     cal::InitToday();
     unsetenv("LORVET_CAPACITY");
     ReleaseList(false);
-    List.SuppressHistory = false;
+    hist::SuppressHistory = false;
     hist::History.HistoryFileName = dir / "LORVETER.HST";
   }
   void TearDown() override {
@@ -271,7 +271,7 @@ TEST_F(EventListTest, HistoryOffOrSuppressedWritesNothingButEventsMove) {
   for (int mode = 0; mode < 2; ++mode) {
     ReleaseList(false);
     bool use = mode == 1;
-    List.SuppressHistory = mode == 1;
+    hist::SuppressHistory = mode == 1;
     EventRecord* r = Add("06/01/1992 W 0 Gym");
     BringUpToDate(ui, use);
     EXPECT_EQ(r->DueDate, (CalendarDate{6, 15, 1992})) << mode;

@@ -40,7 +40,7 @@ class HistoryTest : public ::testing::Test {
     platform::SetFixedClock(1992, 6, 15);
     cal::InitToday();
     evlist::ReleaseList(false);
-    evlist::List.SuppressHistory = false;
+    SuppressHistory = false;
     History.HistoryFileName = Path();
     History.LengthAtLoad = -1;
     LockWaitMs = 3000;
@@ -484,12 +484,12 @@ TEST_F(HistoryTest, LockedFileIsReportedAndHistoryTurnedOff) {
 TEST_F(HistoryTest, OffOrSuppressedWritesNothing) {
   bool off = false;
   WriteHistoryRecord(Parse("06/01/1992 W 0 Gym"), off, ui);
-  evlist::List.SuppressHistory = true;
+  SuppressHistory = true;
   Write(Parse("06/01/1992 W 0 Gym"));
   EXPECT_FALSE(History.HistoryOpen);
   EXPECT_FALSE(testing::Exists(Path()));
   EXPECT_TRUE(ui.HistoryErrors.empty());
-  evlist::List.SuppressHistory = false;
+  SuppressHistory = false;
 }
 
 }  // namespace lv::hist
