@@ -2,7 +2,7 @@
 #include "app/agendarange.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/monthgrid.hpp"
@@ -52,11 +52,6 @@ std::string IsoText(const cal::CalendarDate& d) {
 // Days left to the occurrence, or (negative) days a missed sticky event is overdue.
 std::int32_t DaysLeft(const RangeRow& row, cal::DayNumber today) {
   return row.Missed ? -cal::DaysBetween(row.Event->StickyNumber, today) : cal::DaysBetween(today, row.Number);
-}
-
-// The date the row's line shows: a missed sticky event shows its missed date.
-const cal::CalendarDate& ShownDate(const RangeRow& row) {
-  return row.Missed ? row.Event->StickyDate : row.Date;
 }
 
 std::vector<std::string> Memos(const ev::EventRecord& e) {
@@ -111,30 +106,46 @@ std::vector<RangeRow> RangeRows(const evlist::EventList& list, cal::DayNumber to
     a.Date = b.Date = 0;
     return evlist::Before(a, b);
   });
-  std::vector<RangeRow> missed, found;
+  // Found occurrences are kept small (the event and the day) until they are
+  // placed: a year of a large file has hundreds of thousands.
+  const std::int64_t origin = cal::GregorianDay(cal::DateOfDayNumber(first));
+  const std::size_t days =
+      static_cast<std::size_t>(cal::GregorianDay(cal::DateOfDayNumber(to)) - origin + 1);
+  struct Found {
+    std::uint32_t event, day;
+  };
+  std::vector<RangeRow> missed;
+  std::vector<Found> found;
   std::vector<occ::ListedOccurrence> dates;
-  for (const evlist::OrderKey& k : events) {
+  for (std::size_t i = 0; i < events.size(); ++i) {
     dates.clear();
-    occ::AppendListedOccurrences(*k.Record, today, from, to, dates);
-    for (const occ::ListedOccurrence& o : dates)
-      (o.Missed ? missed : found).push_back({k.Record, o.Date, o.Number, o.Missed});
+    occ::AppendListedOccurrences(*events[i].Record, today, from, to, dates);
+    for (const occ::ListedOccurrence& o : dates) {
+      if (o.Missed) {
+        missed.push_back({events[i].Record, o.Date, o.Number, true, static_cast<std::uint32_t>(i)});
+        continue;
+      }
+      const std::int64_t day = std::clamp<std::int64_t>(cal::GregorianDay(o.Date) - origin, 0,
+                                                        static_cast<std::int64_t>(days) - 1);
+      found.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(day)});
+    }
   }
   // Missed sticky events lead their day, by their missed dates.
   std::stable_sort(missed.begin(), missed.end(), [](const RangeRow& a, const RangeRow& b) {
     return a.Event->StickyNumber < b.Event->StickyNumber;
   });
-  // The rest by day, each day's rows in the order gathered (a counting sort).
-  const std::int64_t origin = cal::GregorianDay(cal::DateOfDayNumber(first));
-  const std::int64_t days = cal::GregorianDay(cal::DateOfDayNumber(to)) - origin + 1;
-  const auto dayOf = [&](const RangeRow& r) {
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(cal::GregorianDay(r.Date) - origin, 0, days - 1));
-  };
-  std::vector<std::size_t> start(static_cast<std::size_t>(days) + 1, 0);
-  for (const RangeRow& r : found) ++start[dayOf(r) + 1];
+  // The rest by day, each day's rows in the order found (a counting sort).
+  std::vector<std::size_t> start(days + 1, 0);
+  for (const Found& f : found) ++start[f.day + 1];
   for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+  std::vector<cal::CalendarDate> dayDates(days);
+  for (std::size_t d = 0; d < days; ++d) dayDates[d] = cal::GregorianDate(origin + static_cast<std::int64_t>(d));
   std::vector<RangeRow> rows(missed.size() + found.size());
   std::copy(missed.begin(), missed.end(), rows.begin());
-  for (const RangeRow& r : found) rows[missed.size() + start[dayOf(r)]++] = r;
+  for (const Found& f : found) {
+    const cal::CalendarDate& date = dayDates[f.day];
+    rows[missed.size() + start[f.day]++] = {events[f.event].Record, date, cal::DayNumberOf(date), false, f.event};
+  }
   return rows;
 }
 
@@ -143,7 +154,8 @@ std::vector<RangeRow> AgendaRows(const std::vector<const ev::EventRecord*>& even
   rows.reserve(events.size());
   for (const ev::EventRecord* e : events) {
     const bool missed = ev::IsOverdueSticky(*e, today);
-    rows.push_back({e, missed ? cal::DateOfDayNumber(today) : e->DueDate, missed ? today : e->DueNumber, missed});
+    rows.push_back({e, missed ? cal::DateOfDayNumber(today) : e->DueDate, missed ? today : e->DueNumber, missed,
+                    static_cast<std::uint32_t>(rows.size())});
   }
   return rows;
 }
@@ -184,11 +196,17 @@ std::string RowMemoLines(const RangeRow& row) {
   return out;
 }
 
-std::string RangeText(const std::vector<RangeRow>& rows, cal::DayNumber today, bool memos) {
+void WriteRangeText(const std::vector<RangeRow>& rows, cal::DayNumber today, bool memos,
+                    const std::function<void(std::string&)>& write) {
   // Each event's tail is made once, however many days it comes due on.
-  std::unordered_map<const ev::EventRecord*, std::string> tails;
+  std::uint32_t events = 0;
+  for (const RangeRow& row : rows) events = std::max(events, row.EventIndex + 1);
+  std::vector<std::string> tails(events);
+  std::vector<bool> made(events);
+  // Written a piece at a time: a long range never stands whole in memory.
+  constexpr std::size_t Piece = 1 << 16;
   std::string out;
-  out.reserve(rows.size() * 64);
+  out.reserve(Piece + 4096);
   cal::DayNumber day = 0;
   for (const RangeRow& row : rows) {
     if (row.Number != day) {
@@ -198,13 +216,26 @@ std::string RangeText(const std::vector<RangeRow>& rows, cal::DayNumber today, b
       cal::AppendDateText(out, row.Date);
       out += '\n';
     }
-    auto [at, added] = tails.try_emplace(row.Event);
-    if (added) at->second = RowTail(*row.Event, today, !memos);
-    AppendRow(out, row, today, at->second);
+    std::string& tail = tails[row.EventIndex];
+    if (!made[row.EventIndex]) {
+      tail = RowTail(*row.Event, today, !memos);
+      made[row.EventIndex] = true;
+    }
+    AppendRow(out, row, today, tail);
     out += '\n';
     if (memos) out += RowMemoLines(row);
+    if (out.size() >= Piece) {
+      write(out);
+      out.clear();
+    }
   }
-  return out;
+  if (!out.empty()) write(out);
+}
+
+std::string RangeText(const std::vector<RangeRow>& rows, cal::DayNumber today, bool memos) {
+  std::string all;
+  WriteRangeText(rows, today, memos, [&](std::string& piece) { all += piece; });
+  return all;
 }
 
 std::string RangeJson(const std::vector<RangeRow>& rows, cal::DayNumber today) {
@@ -317,19 +348,21 @@ std::string TemplateText(const std::vector<RangeRow>& rows, cal::DayNumber today
   std::string error;
   if (!ReadTemplate(tmpl, pieces, error)) return {};
   // The event's fields are made once, however many days it comes due on.
-  std::unordered_map<const ev::EventRecord*, std::vector<std::string>> eventFields;
+  std::uint32_t events = 0;
+  for (const RangeRow& row : rows) events = std::max(events, row.EventIndex + 1);
+  std::vector<std::vector<std::string>> eventFields(events);
   std::string out;
   for (const RangeRow& row : rows) {
-    auto [at, added] = eventFields.try_emplace(row.Event);
-    if (added) {
-      at->second.resize(FieldCount - TypeField);
+    std::vector<std::string>& fields = eventFields[row.EventIndex];
+    if (fields.empty()) {
+      fields.resize(FieldCount - TypeField);
       for (const Piece& p : pieces)
-        if (p.field >= TypeField) at->second[static_cast<std::size_t>(p.field - TypeField)] = FieldValue(p.field, row, today);
+        if (p.field >= TypeField) fields[static_cast<std::size_t>(p.field - TypeField)] = FieldValue(p.field, row, today);
     }
     for (const Piece& p : pieces) {
       out += p.text;
       if (p.field >= TypeField)
-        out += at->second[static_cast<std::size_t>(p.field - TypeField)];
+        out += fields[static_cast<std::size_t>(p.field - TypeField)];
       else if (p.field >= 0)
         out += FieldValue(p.field, row, today);
     }
@@ -364,7 +397,9 @@ int RunAgendaRange(const OutputRequest& request) {
       return OutputError;
     }
   }
-  // The date words are read before the file, so that a wrong one costs no load.
+  // The date words are read before the file, so that a wrong one costs no load;
+  // the load takes its day from the same clock.
+  cal::InitToday();
   const cal::DayNumber today = cal::Today();
   cal::CalendarDate from = cal::DateOfDayNumber(today), to = from;
   if (r.Month) {
@@ -409,19 +444,18 @@ int RunAgendaRange(const OutputRequest& request) {
   else
     rows = AgendaRows(AgendaEvents(evlist::List, today, category, request.Days), today);
 
-  std::string out;
+  const auto write = [](std::string& piece) { platform::ConsoleWriteRaw(piece); };
   if (r.Month) {
     const bool styled = platform::ConsoleIsTerminal() && !platform::MonochromeTerminal();
-    out = MonthsText(from, r.Months, rows, today, OutputColumns(), styled);
-    out += RangeText(rows, today, request.Memos);
+    platform::ConsoleWriteRaw(MonthsText(from, r.Months, rows, today, OutputColumns(), styled));
+    WriteRangeText(rows, today, request.Memos, write);
   } else if (r.HasFormat) {
-    out = TemplateText(rows, today, r.Format);
+    platform::ConsoleWriteRaw(TemplateText(rows, today, r.Format));
   } else if (request.Json) {
-    out = RangeJson(rows, today);
+    platform::ConsoleWriteRaw(RangeJson(rows, today));
   } else {
-    out = RangeText(rows, today, request.Memos);
+    WriteRangeText(rows, today, request.Memos, write);
   }
-  platform::ConsoleWriteRaw(out);
   platform::ConsoleFlush();
   return rows.empty() ? OutputNone : OutputListed;
 }

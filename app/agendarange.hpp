@@ -2,6 +2,7 @@
 // lines of a user's template; and the date words of the command line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct RangeRow {
   cal::CalendarDate Date;
   cal::DayNumber Number = 0;
   bool Missed = false;  // a missed sticky event, listed on Date with its days overdue
+  std::uint32_t EventIndex = 0;  // the event's place among the events of the rows
 };
 
 // Every occurrence in [from, to] of the events of a list brought up to date, under
@@ -37,7 +39,10 @@ std::string RowLine(const RangeRow& row, cal::DayNumber today, bool memoMark);
 // Its memo lines, indented under the text.
 std::string RowMemoLines(const RangeRow& row);
 
-// A header line per day ("Monday 12/14/2026"), then the day's rows.
+// A header line per day ("Monday 12/14/2026"), then the day's rows: handed to
+// write a piece at a time, or returned whole.
+void WriteRangeText(const std::vector<RangeRow>& rows, cal::DayNumber today, bool memos,
+                    const std::function<void(std::string&)>& write);
 std::string RangeText(const std::vector<RangeRow>& rows, cal::DayNumber today, bool memos);
 // A JSON array: the agenda's objects, each with the date of its occurrence.
 std::string RangeJson(const std::vector<RangeRow>& rows, cal::DayNumber today);

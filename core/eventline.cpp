@@ -19,10 +19,18 @@ char* PutDaysColumn(char* p, bool overdue, std::int32_t n) {
   }
   // The number's last three characters, right-aligned in three.
   char digits[16];
-  const int len = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(n));
+  char* end = digits + sizeof digits;
+  char* q = end;
+  std::uint32_t v = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+  do {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (n < 0) *--q = '-';
+  const int len = static_cast<int>(end - q);
   const int shown = len < 3 ? len : 3;
   for (int i = shown; i < 3; ++i) *p++ = ' ';
-  std::memcpy(p, digits + len - shown, static_cast<std::size_t>(shown));
+  std::memcpy(p, end - shown, static_cast<std::size_t>(shown));
   p += shown;
   *p++ = overdue ? '-' : ' ';
   *p++ = ' ';
