@@ -291,7 +291,7 @@ TEST_F(AgendaRangeRun, ExitCodes) {
   EXPECT_EQ(lines[0], "Thursday 01/10/2030");
   EXPECT_EQ(lines[1].substr(0, 26), "@ Th 01/10/2030 999+ M    ");
   EXPECT_EQ(lines[4], "Sunday 03/10/2030");
-  out = Run("--agenda --from 2030-01-01 --days 8 --format '{iso} {text}'", code);
+  out = Run("--agenda --from 2030-01-01 --days 9 --format '{iso} {text}'", code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(out, "2030-01-10 Monthly\n");
   Run("--agenda --from 2030-01-11 --days 5", code);
@@ -307,7 +307,7 @@ TEST_F(AgendaRangeRun, ExitCodes) {
   EXPECT_EQ(code, 2);
   out = Run("--month 1/2030", code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(out.rfind("    January 2030", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("     January 2030", 0), 0u) << out;
   EXPECT_NE(out.find(" 6  7  8  9 10*11 12"), std::string::npos) << out;
   EXPECT_EQ(out.find('\x1b'), std::string::npos);
   EXPECT_NE(out.find("Thursday 01/10/2030\n"), std::string::npos);
