@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "app/agendarange.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
@@ -103,7 +104,7 @@ class OutputListUI : public evlist::SilentListUI {
 bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
   const std::vector<std::string> words = Words(commandTail);
   bool any = false;
-  for (const std::string& w : words) any = any || w == "--agenda" || w == "--export-ics";
+  for (const std::string& w : words) any = any || w == "--agenda" || w == "--export-ics" || w == "--month";
   if (!any) return false;
   r = OutputRequest{};
   std::string rest;
@@ -134,6 +135,8 @@ bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
         break;
       }
       r.Category = text::UpCase(words[++i][0]);
+    } else if (ReadRangeWord(words, i, r.Range, r.Error)) {
+      if (!r.Error.empty()) break;
     } else if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
       r.Error = "unknown option " + w;
       break;
@@ -142,6 +145,8 @@ bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
       rest += w;
     }
   }
+  if (r.Error.empty()) r.Error = RangeRequestError(r);
+  if (r.Range.Month) r.Agenda = true;
   if (r.Error.empty() && r.Agenda && r.Export) r.Error = "--agenda and --export-ics cannot be combined";
   if (r.Error.empty() && r.Export && (r.Json || r.Memos || r.Days >= 0 || r.Category))
     r.Error = "--json, --memos, --days and --category go with --agenda";
@@ -181,9 +186,9 @@ std::string AgendaText(const std::vector<const ev::EventRecord*>& events, cal::D
   return out;
 }
 
-std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today) {
-  nlohmann::json array = nlohmann::json::array();
-  for (const ev::EventRecord* e : events) {
+nlohmann::json AgendaJsonObject(const ev::EventRecord& event, cal::DayNumber today) {
+  const ev::EventRecord* e = &event;
+  {
     const bool missed = ev::IsOverdueSticky(*e, today);
     const cal::CalendarDate& shown = e->Sticky && !e->StickyAcknowledged ? e->StickyDate : e->DueDate;
     nlohmann::json memos = nlohmann::json::array();
@@ -208,8 +213,13 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
         {"end",
          e->EndNumber == cal::NoEndDate ? nlohmann::json(nullptr) : nlohmann::json(IsoDate(e->EndDate))},
     };
-    array.push_back(std::move(o));
+    return o;
   }
+}
+
+std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const ev::EventRecord* e : events) array.push_back(AgendaJsonObject(*e, today));
   return array.dump(2) + "\n";
 }
 
@@ -271,17 +281,19 @@ int EndDataOutput(int code) {
   return OutputError;
 }
 
+char AgendaCategory(char asked) {
+  if (asked) return asked;
+  const std::string& codes = cat::CategoryCodes;
+  const int index = mainscreen::CategoryIndex;
+  return index >= 1 && index <= static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(index - 1)]
+                                                                : cat::AllCategoriesCode;
+}
+
 int RunAgenda(const OutputRequest& request) {
   platform::UseConsoleForData();
+  if (UsesRange(request)) return EndDataOutput(RunAgendaRange(request));
   if (!LoadForOutput(request.OptionText)) return OutputError;
-  char category = request.Category;
-  if (!category) {
-    const std::string& codes = cat::CategoryCodes;
-    const int index = mainscreen::CategoryIndex;
-    category = index >= 1 && index <= static_cast<int>(codes.size())
-                   ? codes[static_cast<std::size_t>(index - 1)]
-                   : cat::AllCategoriesCode;
-  }
+  const char category = AgendaCategory(request.Category);
   const cal::DayNumber today = cal::Today();
   const auto events = AgendaEvents(evlist::List, today, category, request.Days);
   const std::string out = request.Json ? AgendaJson(events, today) : AgendaText(events, today, request.Memos);

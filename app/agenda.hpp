@@ -2,9 +2,11 @@
 // and the loading both it and the calendar export share.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
+#include "app/rangerequest.hpp"
 #include "core/event.hpp"
 #include "core/eventlist.hpp"
 
@@ -26,6 +28,7 @@ struct OutputRequest {
   int Days = -1;           // --days N; -1: the Active Events view's rule
   char Category = 0;       // --category C; 0: the category the main list starts with
   std::string IcsFile;     // --export-ics FILE; empty or "-": standard output
+  RangeRequest Range;      // --from, --to, --format, --month, --months
   std::string OptionText;  // everything else: start-up options and the event file
   std::string Error;       // why the words were refused; empty when they were not
 };
@@ -44,7 +47,9 @@ std::vector<const ev::EventRecord*> AgendaEvents(const evlist::EventList& list, 
 // One UTF-8 line per event, as the main list's columns show it (trailing blanks
 // cut), each followed by its memo lines, indented under the text, with memos.
 std::string AgendaText(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today, bool memos);
-// A JSON array with one object per event (ISO dates, UTF-8 texts).
+// The JSON object of one event (ISO dates, UTF-8 texts).
+nlohmann::json AgendaJsonObject(const ev::EventRecord& e, cal::DayNumber today);
+// A JSON array with one object per event.
 std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today);
 
 // Start-up as lorvet makes it without a screen or questions: the options (LORVET,
@@ -59,6 +64,10 @@ bool LoadForOutput(const std::string& optionText);
 // the reader has gone (a closed pipe, as with "| head -1"), else OutputError
 // after one line on standard error.
 int EndDataOutput(int code);
+
+// The category the agenda lists: the one asked for, else the one the main list
+// starts with (after LoadForOutput).
+char AgendaCategory(char asked);
 
 // lorvet --agenda ...: returns the exit code.
 int RunAgenda(const OutputRequest& request);

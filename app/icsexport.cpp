@@ -8,6 +8,7 @@
 
 #include "app/settings.hpp"
 #include "core/category.hpp"
+#include "core/occurrences.hpp"
 #include "core/recurrence.hpp"
 #include "platform/console.hpp"
 #include "platform/file.hpp"
@@ -53,29 +54,13 @@ bool EveryMonthHasDay(int month, int day, int step) {
 
 }  // namespace
 
-cal::CalendarDate FirstDate(const ev::EventRecord& e) {
-  return e.Sticky && !e.StickyAcknowledged ? e.StickyDate : e.DueDate;
-}
+cal::CalendarDate FirstDate(const ev::EventRecord& e) { return occ::FirstDate(e); }
 
 std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last,
                                                std::size_t limit) {
   std::vector<cal::CalendarDate> dates;
-  ev::EventRecord r = e;
-  r.Prev = r.Next = nullptr;
-  r.DueDate = FirstDate(e);
-  r.DueNumber = cal::DayNumberOf(r.DueDate);
-  // Each step as the expire command makes it: the occurrence is done with.
-  r.Sticky = false;
-  r.StickyAcknowledged = false;
-  r.Deleted = false;
-  const rec::HistoryWriter noHistory = [](const ev::EventRecord&) {};
-  const cal::DayNumber stop = std::min(last, e.EndNumber);
-  while (r.DueNumber <= stop && !r.Deleted && dates.size() < limit) {
-    dates.push_back(r.DueDate);
-    const cal::DayNumber before = r.DueNumber;
-    rec::AdvanceOccurrence(r, noHistory, false);
-    if (r.DueNumber <= before) break;
-  }
+  for (occ::OccurrenceStepper step(e); !step.Done() && step.Number() <= last && dates.size() < limit; step.Next())
+    dates.push_back(step.Date());
   return dates;
 }
 

@@ -12,19 +12,25 @@ namespace {
 
 // The days column (5 wide): days since a missed sticky event's date ("-"), else
 // days until the due date; 999 at most.
-char* PutDaysColumn(char* p, const EventRecord& e, DayNumber today) {
-  const bool overdue = IsOverdueSticky(e, today);
-  const std::int32_t n = overdue ? cal::DaysBetween(e.StickyNumber, today) : cal::DaysBetween(today, e.DueNumber);
+char* PutDaysColumn(char* p, bool overdue, std::int32_t n) {
   if (n >= 1000) {
     std::memcpy(p, overdue ? "999- " : "999+ ", 5);
     return p + 5;
   }
   // The number's last three characters, right-aligned in three.
   char digits[16];
-  const int len = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(n));
+  char* end = digits + sizeof digits;
+  char* q = end;
+  std::uint32_t v = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+  do {
+    *--q = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (n < 0) *--q = '-';
+  const int len = static_cast<int>(end - q);
   const int shown = len < 3 ? len : 3;
   for (int i = shown; i < 3; ++i) *p++ = ' ';
-  std::memcpy(p, digits + len - shown, static_cast<std::size_t>(shown));
+  std::memcpy(p, end - shown, static_cast<std::size_t>(shown));
   p += shown;
   *p++ = overdue ? '-' : ' ';
   *p++ = ' ';
@@ -66,12 +72,9 @@ bool IsOverdueSticky(const EventRecord& e, DayNumber today) {
   return e.Sticky && !e.StickyAcknowledged && e.StickyNumber < today;
 }
 
-std::string FormatEventLine(const EventRecord& e, DayNumber today) {
-  const bool stickyShown = e.Sticky && !e.StickyAcknowledged;
-  const cal::CalendarDate& d = stickyShown ? e.StickyDate : e.DueDate;
-  // Category, weekday, date, days and type, then the text, cut or filled to the width.
-  char buf[48];
-  char* p = buf;
+namespace {
+
+char* PutLeadColumns(char* p, const EventRecord& e, const CalendarDate& d, bool overdue, std::int32_t days) {
   *p++ = e.Category;
   *p++ = ' ';
   const char* weekday = cal::WeekdayNames[cal::WeekdayOf(d.Month, d.Day, d.Year)];
@@ -79,7 +82,13 @@ std::string FormatEventLine(const EventRecord& e, DayNumber today) {
   *p++ = ' ';
   p = cal::PutDateText(p, d);
   *p++ = ' ';
-  p = PutDaysColumn(p, e, today);
+  return PutDaysColumn(p, overdue, days);
+}
+
+std::string EventLineOn(const EventRecord& e, const CalendarDate& d, bool overdue, std::int32_t days) {
+  // Category, weekday, date, days and type, then the text, cut or filled to the width.
+  char buf[48];
+  char* p = PutLeadColumns(buf, e, d, overdue, days);
   p = PutTypeColumn(p, e);
   std::string line;
   line.reserve(EventLineWidth);
@@ -87,6 +96,25 @@ std::string FormatEventLine(const EventRecord& e, DayNumber today) {
   line.append(e.Text.view());
   line.resize(EventLineWidth, ' ');
   return line;
+}
+
+}  // namespace
+
+std::string FormatEventLine(const EventRecord& e, DayNumber today) {
+  const bool stickyShown = e.Sticky && !e.StickyAcknowledged;
+  const bool overdue = IsOverdueSticky(e, today);
+  return EventLineOn(e, stickyShown ? e.StickyDate : e.DueDate, overdue,
+                     overdue ? cal::DaysBetween(e.StickyNumber, today) : cal::DaysBetween(today, e.DueNumber));
+}
+
+std::string FormatOccurrenceLine(const EventRecord& e, const CalendarDate& day, bool missed, DayNumber today) {
+  if (missed) return FormatEventLine(e, today);
+  return EventLineOn(e, day, false, cal::DaysBetween(today, cal::DayNumberOf(day)));
+}
+
+char* PutOccurrenceColumns(char* p, const EventRecord& e, const CalendarDate& day, bool missed, DayNumber today) {
+  if (missed) return PutLeadColumns(p, e, e.StickyDate, true, cal::DaysBetween(e.StickyNumber, today));
+  return PutLeadColumns(p, e, day, false, cal::DaysBetween(today, cal::DayNumberOf(day)));
 }
 
 }  // namespace lv::ev
