@@ -207,6 +207,14 @@ SettledRecurrence SettledRecurrenceOf(const ev::EventRecord& e, const std::vecto
   return s;
 }
 
+std::string LorvetRuleValue(const ev::EventRecord& e) {
+  const cal::CalendarDate d = FirstDate(e);
+  std::string v = cal::DateText(d) + " " + ev::FormatFrequencyText(e) + (e.Sticky ? "+" : "") + " " +
+                  cal::ZeroPad(e.WarningDays, 4) + (e.WarnInWeekdays ? "W" : "");
+  if (e.EndNumber != cal::NoEndDate) v += " To:" + cal::DateText(e.EndDate);
+  return v;
+}
+
 std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events) {
   std::vector<std::string> uids;
   uids.reserve(events.size());
@@ -293,6 +301,9 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
       icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(first)));
       icalcomponent_add_property(event, icalproperty_new_summary(Utf8(e.Text).c_str()));
+      icalproperty* own = icalproperty_new_x(LorvetRuleValue(e).c_str());
+      icalproperty_set_x_name(own, LorvetRuleProperty);
+      icalcomponent_add_property(event, own);
 
       std::string memos;
       for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {

@@ -9,6 +9,7 @@
 #include "app/agenda.hpp"
 #include "app/dialogs.hpp"
 #include "app/icsexport.hpp"
+#include "app/icsimport.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
@@ -116,11 +117,21 @@ constexpr const char* kUsage[] = {
     "       lorvet --agenda [--memos] [--json] [--days N] [--category C]",
     "                [/option ...] [event file]",
     "       lorvet --export-ics [FILE] [/option ...] [event file]",
+    "       lorvet --import-ics FILE [--dry-run] [--category C] [--approximate]",
+    "                [--include-past] [/option ...] [event file]",
     "",
     "--agenda prints what the Active Events view shows today (with --days N: what is",
     "due in the next N days; --category C: another category, * for all) and writes",
     "nothing; exit code 0 when events were listed, 1 when none, 2 on an error.",
     "--export-ics writes the events as an iCalendar file (FILE, or standard output).",
+    "--import-ics adds the events of an iCalendar file (- for standard input) to the",
+    "event file, each with a rule that gives exactly its dates or split into several",
+    "events; the others are listed and left out (--approximate imports them with the",
+    "nearest rule and lists the dates that differ). Past events are skipped unless",
+    "--include-past; --category C files every event under C; --dry-run prints the",
+    "lines and writes nothing. Events already in the file are not added twice. The",
+    "report goes to standard error; exit code 0 all exact, 1 some left out or",
+    "approximated, 2 on an error (nothing written).",
     "",
     "Start-up options, from the LORVET variable, then the option file LORVETER.OPT,",
     "then the command line (the last word counts), for example:",
@@ -175,6 +186,13 @@ bool LongOption(const std::string& commandTail, int& exitCode) {
 
 int RunLorvet(const std::string& commandTail) {
   if (int code = 0; LongOption(commandTail, code)) return code;
+  if (ImportRequest request; ReadImportRequest(commandTail, request)) {
+    if (!request.Error.empty()) {
+      platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");
+      return ImportError;
+    }
+    return RunImport(request);
+  }
   if (OutputRequest request; ReadOutputRequest(commandTail, request)) {
     if (!request.Error.empty()) {
       platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/event.hpp"
+#include "core/eventappend.hpp"
 #include "core/paths.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
@@ -92,7 +93,7 @@ std::string LocateEventFile() {
 namespace {
 
 // A line removed by the key: a record line whose text (word 4) begins with it.
-bool MatchesKey(const std::string& line, const std::string& key) {
+bool MatchesKey(std::string_view line, const std::string& key) {
   if (line.size() < key.size() + 14) return false;
   // Skip three words and the blanks after them: word 4 starts there.
   std::size_t i = 0;
@@ -108,59 +109,43 @@ bool MatchesKey(const std::string& line, const std::string& key) {
 
 UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, const std::string& record,
                               Progress& progress, int lockWaitMs) {
-  platform::File original;
-  platform::FileStatus status;
-  bool created = false;
-  {
-    // Another lorvupd or a lorvet saving holds the lock for a moment: wait our turn.
-    platform::OpenModeGuard mode(2, 1);
-    status = platform::OpenFileWaitingForLock(path, original, lockWaitMs);
-    if (status == platform::FileStatus::NotFound) {
-      // A new event file: created empty and locked, then written like any other.
-      status = platform::OpenFileWaitingForLock(path, original, lockWaitMs, true);
-      created = status == platform::FileStatus::Ok && original.Size() == 0;
-    }
-  }
-  if (status != platform::FileStatus::Ok) return UpdateOutcome::ReadError;
-
-  // The exclusive lock on the original is held until the new file is in place.
-  platform::Rewrite out;
-  if (out.Begin(original.Path()) != platform::FileStatus::Ok) {
-    // An empty file this run created is not left behind.
-    if (created && original.Size() == 0) platform::DeleteFile(original.Path());
-    return UpdateOutcome::WriteError;
-  }
-
-  progress.Start("Loading lorveter file: ", original.Path());
-  platform::LineReader reader(original);
-  std::string line;
   long read = 0, stored = 0;
   bool lastRecordRemoved = false, removedAny = false;
-  while (reader.Next(line)) {
-    progress.Count(++read);
+  evfile::AppendSteps steps;
+  steps.Keep = [&](std::string_view line) {
     if (!key.empty() && !line.empty() && line[0] != '.' && MatchesKey(line, key)) {
       lastRecordRemoved = removedAny = true;
-      continue;
+      return false;
     }
-    if (!key.empty() && !line.empty() && line[0] == '.' && lastRecordRemoved) continue;
+    if (!key.empty() && !line.empty() && line[0] == '.' && lastRecordRemoved) return false;
     // An empty line belongs to no record: the loader skips it, so a continuation
     // line after it still belongs to the record before it.
     if (!line.empty()) lastRecordRemoved = false;
-    out.WriteLine(line);
     ++stored;
+    return true;
+  };
+  steps.Finish = [&](std::vector<std::string>& added) {
+    added.push_back(record);
+    ++stored;
+    return true;
+  };
+  int phase = 0;  // 1 loading, 2 updating
+  steps.Phase = [&](bool writing, const std::string& file) {
+    if (writing) progress.Finish(read);
+    progress.Start(writing ? "Updating lorveter file: " : "Loading lorveter file: ", file);
+    phase = writing ? 2 : 1;
+  };
+  steps.Count = [&](long count) { progress.Count(read = count); };
+  const evfile::AppendOutcome outcome = evfile::RewriteWithAdded(path, lockWaitMs, steps);
+  if (phase) progress.Finish(phase == 2 ? stored : read);
+  switch (outcome) {
+    case evfile::AppendOutcome::Written:
+      return removedAny ? UpdateOutcome::Replaced : UpdateOutcome::Added;
+    case evfile::AppendOutcome::ReadError:
+      return UpdateOutcome::ReadError;
+    default:
+      return UpdateOutcome::WriteError;
   }
-  progress.Finish(read);
-  if (reader.Failed()) return UpdateOutcome::ReadError;
-
-  progress.Start("Updating lorveter file: ", original.Path());
-  out.WriteLine(record);
-  ++stored;
-  const bool written = out.Commit() == platform::FileStatus::Ok;
-  progress.Finish(stored);
-  if (!written && created && original.Size() == 0) platform::DeleteFile(original.Path());
-  original.Close();
-  if (!written) return UpdateOutcome::WriteError;
-  return removedAny ? UpdateOutcome::Replaced : UpdateOutcome::Added;
 }
 
 std::string OutcomeText(UpdateOutcome outcome) {
