@@ -57,6 +57,8 @@ DayNumber DayOf(const icaltimetype& t) { return cal::DayNumberOf(t.month, t.day,
 
 icaltimetype IcalDate(const CalendarDate& d) {
   icaltimetype t = icaltime_null_date();
+  // The null date's time fields are -1, which the iterator does not step well.
+  t.hour = t.minute = t.second = 0;
   t.year = d.Year;
   t.month = d.Month;
   t.day = d.Day;
@@ -88,15 +90,49 @@ DayNumber DaysOn(DayNumber d, int days) {
 // The weekday of libical's encoding (1 Sunday) in the floating codes' (1 Monday).
 int FloatWeekday(int icalWeekday) { return (icalWeekday + 5) % 7 + 1; }
 
+// A start whole steps of the rule later, on or before `from`, from which the
+// rule gives the same dates from `from` on: the iterator then need not walk the
+// years before. (libical's own way to start later loops for ever on some weekly
+// rules.) A rule with COUNT counts from its first date and is not moved.
+CalendarDate LaterStart(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from) {
+  const DayNumber first = cal::DayNumberOf(start);
+  if (rule.count > 0 || from <= first) return start;
+  const int n = std::max<int>(1, rule.interval);
+  const std::int64_t a = cal::GregorianDay(start), b = cal::GregorianDay(cal::DateOfDayNumber(from));
+  switch (rule.freq) {
+    case ICAL_DAILY_RECURRENCE:
+    case ICAL_WEEKLY_RECURRENCE: {
+      const std::int64_t step = rule.freq == ICAL_DAILY_RECURRENCE ? n : 7LL * n;
+      return cal::GregorianDate(a + (b - a) / step * step);
+    }
+    case ICAL_MONTHLY_RECURRENCE:
+    case ICAL_YEARLY_RECURRENCE: {
+      const cal::CalendarDate to = cal::DateOfDayNumber(from);
+      const int months = (to.Year - start.Year) * 12 + (to.Month - start.Month) - 1;
+      // Whole steps that land on a month with the day (a day past the 28th: whole years).
+      int step = rule.freq == ICAL_YEARLY_RECURRENCE ? 12 * n : n;
+      if (start.Day > 28) step = std::lcm(step, 12);
+      if (start.Month == 2 && start.Day == 29) return start;
+      if (months < step) return start;
+      const int k = months / step * step;
+      const int index = start.Month - 1 + k;
+      return cal::CalendarDate{static_cast<std::uint8_t>(index % 12 + 1), start.Day,
+                               static_cast<std::int16_t>(start.Year + index / 12)};
+    }
+    default:
+      return start;
+  }
+}
+
 // The rule's own dates (DTSTART not added) from `from` up to `last`, at most max.
 std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from,
                                      DayNumber last, std::size_t max = 100000) {
   std::vector<DayNumber> out;
-  icalrecur_iterator* it = icalrecur_iterator_new(rule, IcalDate(start));
+  const CalendarDate begin = LaterStart(rule, start, from);
+  icalrecur_iterator* it = icalrecur_iterator_new(rule, IcalDate(begin));
   if (!it) return out;
-  if (rule.count == 0 && from > cal::DayNumberOf(start))
-    icalrecur_iterator_set_start(it, IcalDate(cal::DateOfDayNumber(from)));
-  for (;;) {
+  // A bound on the steps, whatever the rule: the import never hangs.
+  for (long steps = 0; steps < 400000; ++steps) {
     const icaltimetype t = icalrecur_iterator_next(it);
     if (icaltime_is_null_time(t) || t.year > 9999) break;
     const DayNumber d = DayOf(t);
@@ -804,7 +840,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
     if (rruleProp) {
       rule = icalproperty_get_rrule(rruleProp);
       if (rule->count > 0) {
-        const auto all = RuleDates(*rule, start, cal::DayNumberOf(start), cal::DayNumberOf(9999, 12, 31));
+        const auto all = RuleDates(*rule, start, cal::DayNumberOf(start), cal::DayNumberOf(12, 31, 9999));
         endDay = all.empty() ? cal::DayNumberOf(start) : all.back();
       } else if (!icaltime_is_null_time(rule->until)) {
         const icaltimetype u = rule->until;
