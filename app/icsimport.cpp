@@ -229,7 +229,14 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
   // The nearest rule, for --approximate: the step of the frequency from the first date.
   const auto nearest = [&]() {
     std::vector<RulePart> parts;
-    const std::vector<DayNumber> first = RuleDates(in, start, from, YearsOn(from, 40));
+    // A rule within a day is not walked: its nearest rule starts on the first day wanted.
+    const bool withinDay = r.freq == ICAL_SECONDLY_RECURRENCE || r.freq == ICAL_MINUTELY_RECURRENCE ||
+                           r.freq == ICAL_HOURLY_RECURRENCE;
+    const DayNumber startDay = cal::DayNumberOf(start);
+    std::vector<DayNumber> first;
+    if (startDay >= from) first.push_back(startDay);
+    else if (!withinDay) first = IteratorDates(in, start, from, YearsOn(from, 40), 1);
+    else first.push_back(from);
     const CalendarDate at = first.empty() ? start : cal::DateOfDayNumber(first.front());
     ev::Frequency f;
     switch (r.freq) {
