@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <sys/wait.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "core/category.hpp"
@@ -20,6 +19,7 @@
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
 #include "tests/testutil.hpp"
+#include "text/text.hpp"
 
 namespace lv::app {
 namespace {
@@ -412,7 +412,9 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
       auto* r = new ev::EventRecord();
       records.push_back(r);
       ASSERT_FALSE(rec::ParseRecordLine(line, *r).Failed) << line;
-      if (n % 7 == 0) ASSERT_FALSE(rec::ParseContinuationLine(".To:12/31/2030 Cat:B", *r).Failed);
+      if (n % 7 == 0) {
+        ASSERT_FALSE(rec::ParseContinuationLine(".To:12/31/2030 Cat:B", *r).Failed);
+      }
       // As the file holds it after lorvet's start: brought up to today.
       while (!r->Sticky && !r->Deleted && r->DueNumber < cal::Today())
         rec::AdvanceOccurrence(*r, [](const ev::EventRecord&) {}, true);
