@@ -896,6 +896,10 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
         for (const CalendarDate& d : OccurrenceDates(e, checkEnd)) ours.push_back(cal::DayNumberOf(d));
         if (ours == kept || (e.Sticky && !ours.empty() && ours.front() == firstDay && kept.size() && kept.front() == firstDay)) {
           e.Text = model.Text;
+          e.Memo1 = model.Memo1;
+          e.Memo2 = model.Memo2;
+          e.Memo3 = model.Memo3;
+          e.Category = model.Category;
           model = e;
           model.Deleted = false;
           own = true;

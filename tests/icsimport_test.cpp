@@ -438,7 +438,8 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
     for (std::size_t i = 1; i < lines.size(); ++i) l += "\n" + lines[i];
     got.insert(l);
   }
-  EXPECT_EQ(got, want);
+  for (const std::string& l : want) EXPECT_EQ(got.count(l), want.count(l)) << l;
+  EXPECT_EQ(got.size(), want.size());
   for (ev::EventRecord* e : records) delete e;
 }
 
