@@ -881,6 +881,11 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
         if (!to.empty()) {
           if (rec::ParseContinuationLine("." + to, e).Failed) break;
         }
+        // The date as written: the loader would place a once-a-year floating day in this year.
+        if (cal::CalendarDate written; cal::ParseDateText(text::GetWord(value, 1), written)) {
+          e.DueDate = e.StickyDate = written;
+          e.DueNumber = e.StickyNumber = cal::DayNumberOf(written);
+        }
         const CalendarDate first = e.Sticky && !e.StickyAcknowledged ? e.StickyDate : e.DueDate;
         const DayNumber firstDay = cal::DayNumberOf(first);
         const DayNumber checkEnd = rule ? yearOn : (rdates.empty() ? startDay : rdates.back());
