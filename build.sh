@@ -24,6 +24,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 if [ "$mode" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+  # The calendars of its tests are extra inputs for the calendar import's tests.
+  [ -d /usr/lib/python3/dist-packages/icalendar/tests ] || need+=(python3-icalendar)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   sudo=()

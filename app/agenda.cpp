@@ -223,7 +223,7 @@ std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::D
   return array.dump(2) + "\n";
 }
 
-bool LoadForOutput(const std::string& optionText) {
+bool ReadOutputSettings(const std::string& optionText) {
   tui::InitToolkit();
   platform::RememberOpenMode();
   CaptureCommandTail(optionText);
@@ -251,7 +251,12 @@ bool LoadForOutput(const std::string& optionText) {
     platform::ErrorWriteLine("lorvet: " + cat::CategoryFileName + ": " + Utf8(p.message) +
                              (p.line.empty() ? "" : ": " + Utf8(p.line)));
   if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
+  return true;
+}
 
+bool LoadForOutput(const std::string& optionText) {
+  if (!ReadOutputSettings(optionText)) return false;
+  const std::string& name = Settings.EventFileName;
   // The load waits a moment for a writer's lock on the file, as lorvupd does.
   if (!platform::EntryExists(name)) {
     platform::ErrorWriteLine("lorvet: cannot read " + name + ": there is no such file.");

@@ -52,6 +52,11 @@ nlohmann::json AgendaJsonObject(const ev::EventRecord& e, cal::DayNumber today);
 // A JSON array with one object per event.
 std::string AgendaJson(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today);
 
+// The settings of a run without a screen: the options (LORVET, the option file,
+// the command line; errors on standard error), the event file name and the
+// category file. False (after one line on standard error) for a wrong file name.
+bool ReadOutputSettings(const std::string& optionText);
+
 // Start-up as lorvet makes it without a screen or questions: the options (LORVET,
 // the option file, the command line; errors on standard error), the event file
 // name, the category file, the event file (waiting briefly while another program

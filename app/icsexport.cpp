@@ -287,6 +287,9 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
       icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(ruled ? rec.Start : first)));
       icalcomponent_add_property(event, icalproperty_new_summary(CalendarText(e.Text).c_str()));
+      icalproperty* own = icalproperty_new_x(LorvetRuleValue(e).c_str());
+      icalproperty_set_x_name(own, LorvetRuleProperty);
+      icalcomponent_add_property(event, own);
 
       std::string memos;
       for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {

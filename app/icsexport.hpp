@@ -58,6 +58,12 @@ std::string EscapeText(std::string_view utf8);
 // events holds an unused UTC time zone, as a calendar needs one component.
 std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, cal::DayNumber today);
 
+// X-LORVET-RULE: the event's own date, frequency (with "+" when sticky), warning
+// field and end date, as in its record line ("03/31/2027 M+ 0003W To:12/31/2027").
+// The import prefers it while the calendar's dates still agree with it.
+inline constexpr const char* LorvetRuleProperty = "X-LORVET-RULE";
+std::string LorvetRuleValue(const ev::EventRecord& e);
+
 // lorvet --export-ics [FILE]: returns the exit code.
 int RunExport(const OutputRequest& request);
 

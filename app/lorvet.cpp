@@ -10,6 +10,7 @@
 #include "app/agenda.hpp"
 #include "app/dialogs.hpp"
 #include "app/icsexport.hpp"
+#include "app/icsimport.hpp"
 #include "app/options.hpp"
 #include "app/settings.hpp"
 #include "app/startup.hpp"
@@ -124,6 +125,8 @@ constexpr const char* kUsage[] = {
     "       lorvet --month [MM/YYYY] [--months N] [--memos] [--category C]",
     "                [/option ...] [event file]",
     "       lorvet --export-ics [FILE | -] [/option ...] [event file]",
+    "       lorvet --import-ics FILE [--dry-run] [--category C] [--approximate]",
+    "                [--include-past] [/option ...] [event file]",
     "",
     "--agenda prints what the Active Events view shows today (with --days N: what is",
     "due in the next N days; --category C: another category, * for all) and writes",
@@ -138,6 +141,14 @@ constexpr const char* kUsage[] = {
     "  lorvet --month 12/2026 --months 3",
     "--export-ics writes the events as an iCalendar file: FILE, or standard output",
     "when FILE is - or left out.",
+    "--import-ics adds the events of an iCalendar file (- for standard input) to the",
+    "event file, each with a rule that gives exactly its dates or split into several",
+    "events; the others are listed and left out (--approximate imports them with the",
+    "nearest rule and lists the dates that differ). Past events are skipped unless",
+    "--include-past; --category C files every event under C; --dry-run prints the",
+    "lines and writes nothing. Events already in the file are not added twice. The",
+    "report goes to standard error; exit code 0 all exact, 1 some left out or",
+    "approximated, 2 on an error (nothing written).",
     "",
     "Start-up options, from the LORVET variable, then the option file LORVETER.OPT,",
     "then the command line (the last word counts), for example:",
@@ -214,6 +225,13 @@ bool UnknownLongOption(const std::vector<std::string>& words) {
 int RunLorvet(const std::string& commandTail) {
   const std::vector<std::string> words = TailWords(commandTail);
   if (int code = 0; LongOption(words, code)) return code;
+  if (ImportRequest request; ReadImportRequest(commandTail, request)) {
+    if (!request.Error.empty()) {
+      platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");
+      return ImportError;
+    }
+    return RunImport(request);
+  }
   if (OutputRequest request; ReadOutputRequest(commandTail, request)) {
     if (!request.Error.empty()) {
       platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");

@@ -681,4 +681,28 @@ void Rewrite::Abort() {
   writer_.Reset();
 }
 
+FileStatus ReadWholeFile(const std::string& name, std::string& out, std::size_t maxBytes, bool& tooLarge) {
+  out.clear();
+  tooLarge = false;
+  File file;
+  int fd = STDIN_FILENO;
+  if (name != "-") {
+    OpenModeGuard mode(0, 4);
+    if (const FileStatus s = OpenFile(name, file); s != FileStatus::Ok) return s;
+    fd = file.Descriptor();
+  }
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return StatusOf(errno);
+    if (r == 0) return FileStatus::Ok;
+    if (out.size() + static_cast<std::size_t>(r) > maxBytes) {
+      tooLarge = true;
+      return FileStatus::Ok;
+    }
+    out.append(buf, static_cast<std::size_t>(r));
+  }
+}
+
 }  // namespace lv::platform

@@ -232,4 +232,8 @@ class Rewrite {
   bool hashing_ = true;
 };
 
+// Reads a whole file, or standard input when name is "-", opened read-only with
+// sharing. More than maxBytes is refused: tooLarge is set and out is left short.
+FileStatus ReadWholeFile(const std::string& name, std::string& out, std::size_t maxBytes, bool& tooLarge);
+
 }  // namespace lv::platform

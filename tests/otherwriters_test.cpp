@@ -126,5 +126,33 @@ TEST_F(OtherWriters, TwoLorvetOnOneFileSavingInTurn) {
   EXPECT_EQ(Count(saved, "Echo from a script"), 1u) << saved;
 }
 
+// A calendar imported while lorvet has the list loaded: lorvet's save keeps the
+// imported events and the user's own change.
+TEST_F(OtherWriters, CalendarImportedWhileLorvetRuns) {
+  WriteFile(dir_ / "LORVETER.DAT", DateIn(0) + " O 0 Call mother\r\n" + DateIn(20) + " M 0 Rent\r\n");
+  WriteFile(dir_ / "cal.ics",
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+            "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20300101\r\nSUMMARY:From the calendar\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nUID:2\r\nDTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n"
+            "SUMMARY:Swim twice a week\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  Terminal t(dir_.Path());
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitFor("Call mother")) << t.Dump();
+  ASSERT_TRUE(t.WaitFor("F3:Exit&Save")) << t.Dump();
+  const std::string cmd = "cd '" + dir_.Path() + "' && env -u LORVET HOME='" + dir_.Path() + "' XDG_CONFIG_HOME='" +
+                          dir_.Path() + "' ./lorvet --import-ics cal.ics >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  t.Send("\x1b[20~");  // F9: expire Call mother
+  ASSERT_TRUE(t.WaitUntil([&] { return !t.Shows("Call mother"); })) << t.Dump();
+  t.Send("\x1bOR");
+  EXPECT_EQ(t.WaitForExit(), 0) << t.Dump();
+  const std::string saved = File();
+  EXPECT_EQ(Count(saved, "From the calendar"), 1u) << saved;
+  EXPECT_EQ(Count(saved, "Swim twice a week"), 2u) << saved;
+  EXPECT_EQ(Count(saved, "Rent"), 1u) << saved;
+  EXPECT_EQ(Count(saved, "Call mother"), 0u) << saved;
+}
+
 }  // namespace
 }  // namespace lv::testing
