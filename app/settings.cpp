@@ -18,6 +18,7 @@
 namespace lv::app {
 
 bool ColorDisplayChanged = false;
+bool OptionFileColorWord = false;
 bool ColorsChanged = false;
 bool KeepOnceMode = true;
 bool KeepQuickMode = true;

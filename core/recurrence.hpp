@@ -37,6 +37,9 @@ void PlaceFloatingDay(cal::CalendarDate& date, int occurrence, int weekday, int 
 // that date's month, or, for a once-a-year rule, in its month of this year (of
 // next year once that month has passed).
 cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarDate& from);
+// The first date of the rule on or after the date: FirstFloatingDate, moved on by the
+// rule's step (a year, its period of months, or a month) while it lies before the date.
+cal::CalendarDate FloatingDateOnOrAfter(const ev::Frequency& f, const cal::CalendarDate& from);
 
 void NthWeekdayRolling(int& month, int& day, int& year, int occurrence, int weekday);
 void NthWeekdayYearly(int& month, int& day, int& year, int occurrence, int weekday);

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include "core/paths.hpp"
+#include "platform/fs.hpp"
 #include "platform/printer.hpp"
 #include "tests/mainscreen_fixture.hpp"
 
@@ -193,6 +195,24 @@ TEST_F(Print, ToACommandTheSameBytes) {
   PrintWith('3', '*');
   EXPECT_EQ(Printed(),
             Header("All Events", "Catagory \"*\" - All Categories", 1) + Dentist + Team + Rent + Far + "\f");
+}
+
+TEST_F(Print, TheClosingMessageSaysWhereTheOutputWent) {
+  ShowEvents();
+  const auto message = [] { return Row(tui::ScreenRows - 3); };
+  PrintWith('3', '*');
+  EXPECT_NE(message().find("Printed to " + paths::ShortenPath(dir / "out.prn", 60)), std::string::npos)
+      << message();
+  Printer("|cat > " + (dir / "out.prn"));
+  PrintWith('3', '*');
+  EXPECT_NE(message().find("Printed through the command cat > "), std::string::npos) << message();
+  unsetenv(platform::PrinterVariable);
+  PrintWith('3', '*');
+  EXPECT_NE(message().find("Printed to " +
+                           paths::ShortenPath(platform::CurrentDirectory() + "/LORVETER.PRN", 60)),
+            std::string::npos)
+      << message();
+  unlink((platform::CurrentDirectory() + "/LORVETER.PRN").c_str());
 }
 
 TEST_F(Print, NotReadyRetryGoesOnWhereItStopped) {
