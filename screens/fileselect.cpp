@@ -113,7 +113,9 @@ ListOutcome RunFileList(std::string& text) {
     if (DirectoryList.empty()) {
       const std::size_t slash = expanded.rfind('/');
       const std::string dir = slash == std::string::npos ? "." : expanded.substr(0, slash + 1);
-      return platform::IsReadableDirectory(dir) ? ListOutcome::Empty : ListOutcome::Unreadable;
+      // A folder that is there but may not be listed is no empty folder.
+      return platform::IsDirectoryPath(dir) && !platform::IsReadableDirectory(dir) ? ListOutcome::Unreadable
+                                                                                   : ListOutcome::Empty;
     }
     if (DirectoryList.size() == 1) {
       text = DirectoryList.front().FullName;
