@@ -226,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DatePickerTest, TodayStandsOutAlsoOnAMonochromeScreen) {
   // Today is Monday 15 January 2024 (week 3, weekday 2); Tuesday the 16th is any day.
   const auto attrOf = [](int day) { return Attr(kAreaCol + 3 * (day - 13) - 1, kAreaRow + 7); };
+  SetTextWindow(32, 6, 54, 19);  // the calendar area
   for (const bool colour : {true, false}) {
     ColorDisplay = colour;
     SetColorRoles(CYAN, BLACK, GREEN, BLACK, YELLOW, BLACK, LIGHTRED, BLACK);
@@ -235,7 +236,9 @@ TEST_F(DatePickerTest, TodayStandsOutAlsoOnAMonochromeScreen) {
     EXPECT_NE(today, other) << colour;
     EXPECT_NE(today, selected) << colour;
     EXPECT_TRUE(today & 0x08) << "bright, which a monochrome screen shows as bold";
-    if (!colour) EXPECT_EQ(other & 0x08, 0);
+    if (!colour) {
+      EXPECT_EQ(other & 0x08, 0);
+    }
     DrawCalendarFrame(2, 2024);
     DrawCalendarDays(2, 15, 2024, WHITE, BLUE);
     // February 2024: the 15th (a Thursday) looks like the 16th beside it.

@@ -314,7 +314,7 @@ TEST_F(LorvetOnTerminal, EventsAddedWithAccentsAndCtrlEnter) {
     std::string text, ctrlEnter, shown;
   } events[] = {
       {"Caf\xC3\xA9 M\xC3\xBCller \xE2\x82\xAC", "\x1b[27;5;13~", "Caf\xC3\xA9 M\xC3\xBCller"},
-      {"\xC3\x91and\xC3\xBA \xC2\xA1ol\xC3\xA9!", "\x1b[13;5u", "\xC3\x91and\xC3\xBA \xC2\xA1ol\xC3\xA9!"},
+      {"\xC3\x91" "and\xC3\xBA \xC2\xA1ol\xC3\xA9!", "\x1b[13;5u", "\xC3\x91" "and\xC3\xBA \xC2\xA1ol\xC3\xA9!"},
   };
   for (const auto& e : events) {
     Send("\x1b[15~");  // F5
@@ -333,7 +333,7 @@ TEST_F(LorvetOnTerminal, EventsAddedWithAccentsAndCtrlEnter) {
   EXPECT_EQ(WaitForExit(), 0);
   const std::string saved = ReadFile(dir_ / "LORVETER.DAT");
   EXPECT_NE(saved.find(" Caf\x82 M\x81ller\r\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find(" \xA5and\xA3 \xADol\x82!\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" \xA5" "and\xA3 \xAD" "ol\x82!\r\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find('\xE2'), std::string::npos) << "no UTF-8 in the file";
 }
 
