@@ -25,6 +25,7 @@ bool KeepQuickMode = true;
 
 void SetDefaults() {
   evlist::ReleaseList(Settings.UseHistory);
+  OptionFileColorWord = false;
   tui::SetDefaultColors();
   mainscreen::CursorColorOn = false;
 

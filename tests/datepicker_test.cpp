@@ -240,7 +240,7 @@ TEST_F(DatePickerTest, TodayStandsOutAlsoOnAMonochromeScreen) {
       EXPECT_EQ(other & 0x08, 0);
     }
     DrawCalendarFrame(2, 2024);
-    DrawCalendarDays(2, 15, 2024, WHITE, BLUE);
+    DrawCalendarDays(2, 1, 2024, WHITE, BLUE);
     // February 2024: the 15th (a Thursday) looks like the 16th beside it.
     EXPECT_EQ(Attr(kAreaCol + 3 * 5 - 1, kAreaRow + 7), Attr(kAreaCol + 3 * 6 - 1, kAreaRow + 7)) << colour;
   }

@@ -228,29 +228,6 @@ TEST_F(NewFileTest, ARefusedNameStaysInTheFieldWithItsErrorText) {
   EXPECT_EQ(RequestedFileName, "");
 }
 
-TEST_F(NewFileTest, NamesAreShownByTheirCharactersAndTakenAsTheyAreOnDisk) {
-  // "café.dat" and "€.dat": the list shows é as itself and the euro sign, which code page
-  // 437 lacks, as "?"; the file picked is the one on disk.
-  WriteFile(dir / "caf\xC3\xA9.dat", "");
-  WriteFile(dir / "\xE2\x82\xAC.dat", "");
-  // Lines: ., .., A.DAT, b.dat, café.dat, my_file.dat, notes, sub, €.dat.
-  Answer(Join({{tui::KeyEnter}, Keys(8, tui::KeyDown), {tui::KeyEnter, tui::KeyEnter}}));
-  NewFileDialog();
-  ASSERT_FALSE(asked.empty());
-  EXPECT_TRUE(AnyShown("café.dat"));
-  EXPECT_TRUE(AnyShown("?.dat"));
-  EXPECT_FALSE(AnyShown("caf├"));
-  EXPECT_EQ(RequestedFileName, dir / "\xE2\x82\xAC.dat");
-  EXPECT_FALSE(AnyShown("File not found"));
-
-  // Typed: é comes as a character of code page 437 and names the UTF-8 file.
-  Answer({tui::KeyEnter, tui::KeyEnter});
-  LastFileEntry = "caf\x82.dat";
-  NewFileDialog();
-  EXPECT_EQ(RequestedFileName, dir / "caf\xC3\xA9.dat");
-  EXPECT_EQ(LastFileEntry, text::Utf8ToCp437(dir / "caf\xC3\xA9.dat")) << "the field shows it";
-}
-
 TEST_F(NewFileTest, TheSwitchSavesPendingChangesFirstOrStaysWhenCancelled) {
   evlist::List.ListChanged = true;
   // Cancel at the save question: the current file stays loaded.

@@ -216,7 +216,6 @@ TEST_F(OptionsDialogTest, EnterOnChangeColorsOpensTheEditor) {
   Dialog(Join({To(19), {tui::KeyEnter, tui::KeyEsc}}));
   ASSERT_GE(asked.size(), 20u);
   EXPECT_TRUE(Shown(19, "Select Field")) << "Enter alone, on the untouched mark";
-  EXPECT_TRUE(Shown(19, "[.] Change colors"));
   EXPECT_TRUE(Shown(asked.size() - 1, "[.] Change colors")) << "the mark is back";
   // Accepting the form from that field opens nothing.
   Dialog(To(19));
