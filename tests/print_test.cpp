@@ -14,6 +14,7 @@
 #include "platform/fs.hpp"
 #include "platform/printer.hpp"
 #include "tests/mainscreen_fixture.hpp"
+#include "tui/prompt.hpp"
 
 namespace lv::print {
 namespace {
@@ -231,6 +232,9 @@ TEST_F(Print, NotReadyRetryGoesOnWhereItStopped) {
   EXPECT_TRUE(boxShown);
   EXPECT_EQ(ReadFile(dir / "later/out.prn"),
             Header("Today's Events", "Catagory \"*\" - All Categories", 1) + Dentist + Team + "\f");
+  // The closing message aside, the screen is as it was.
+  EXPECT_NE(Row(tui::ScreenRows - 3).find("Printed to "), std::string::npos);
+  tui::ShowMessageLine("");
   before.ExpectSame(lv::testing::ToolkitState::Take());
 }
 
