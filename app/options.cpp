@@ -215,27 +215,56 @@ OptionTokens TokeniseOptionText(std::string_view input, bool blanksInPaths) {
     if (c == '\t') c = ' ';
   s = text::Trim(s);
 
-  // Word boundaries, so that runs of words keep their own spacing.
-  std::vector<std::pair<std::size_t, std::size_t>> words;
+  // Word boundaries, so that runs of words keep their own spacing. On the command line an
+  // argument that holds a blank comes in double quotes: it is one word.
+  struct Word {
+    std::size_t first, end;
+    bool quoted;
+  };
+  std::vector<Word> words;
   for (std::size_t i = 0; i < s.size();) {
     if (s[i] == ' ') {
       ++i;
       continue;
     }
+    if (blanksInPaths && s[i] == '"') {
+      std::size_t close = s.find("\" ", i + 1);
+      if (close == std::string::npos && s.back() == '"' && s.size() > i + 1) close = s.size() - 1;
+      if (close != std::string::npos) {
+        words.push_back({i + 1, close, true});
+        i = close + 1;
+        continue;
+      }
+    }
     std::size_t j = s.find(' ', i);
     if (j == std::string::npos) j = s.size();
-    words.emplace_back(i, j);
+    words.push_back({i, j, false});
     i = j;
   }
 
   const auto textOf = [&s, &words](std::size_t first, std::size_t last) {
-    return s.substr(words[first].first, words[last].second - words[first].first);
+    return s.substr(words[first].first, words[last].end - words[first].first);
   };
   OptionTokens out;
   std::size_t w = 0;
   while (w < words.size()) {
-    // The longest run of words from here that is a path; a single word is a run.
-    std::size_t last = blanksInPaths ? words.size() - 1 : w;
+    if (words[w].quoted) {
+      // One argument, blanks and all: a name, unless it is option words after all.
+      const std::string arg = textOf(w, w);
+      if (!Contains(arg, '/') || IsPathWord(arg)) {
+        out.ParameterWord.push_back(arg);
+      } else {
+        const OptionTokens inner = TokeniseOptionText(arg, false);
+        out.ParameterWord.insert(out.ParameterWord.end(), inner.ParameterWord.begin(), inner.ParameterWord.end());
+        out.OptionToken.insert(out.OptionToken.end(), inner.OptionToken.begin(), inner.OptionToken.end());
+      }
+      ++w;
+      continue;
+    }
+    // The longest run of plain words from here that is a path; a single word is a run.
+    std::size_t last = w;
+    if (blanksInPaths)
+      while (last + 1 < words.size() && !words[last + 1].quoted) ++last;
     while (last > w && !IsPathWord(textOf(w, last))) --last;
     const std::string run = textOf(w, last);
     if (last > w || IsPathWord(run))
@@ -247,13 +276,13 @@ OptionTokens TokeniseOptionText(std::string_view input, bool blanksInPaths) {
   return out;
 }
 
-void CaptureCommandTail(std::string_view tail) { gStartupOptionText = text::Limit(std::string(tail)); }
+// Kept whole: a name longer than a path may be is refused with a message, never cut.
+void CaptureCommandTail(std::string_view tail) { gStartupOptionText = std::string(tail); }
 
 const std::string& StartupOptionText() { return gStartupOptionText; }
 
 bool ApplyOptionText(OptionSource source, std::string_view optionText) {
-  const OptionTokens tokens =
-      TokeniseOptionText(text::Limit(std::string(optionText)), source == OptionSource::CommandLine);
+  const OptionTokens tokens = TokeniseOptionText(optionText, source == OptionSource::CommandLine);
   if (!tokens.ParameterWord.empty() && source == OptionSource::OptionFile)
     OptionFileEventWord = tokens.ParameterWord.front();
   if (!tokens.ParameterWord.empty()) {
@@ -269,6 +298,7 @@ bool ApplyOptionText(OptionSource source, std::string_view optionText) {
     }
   }
   for (const std::string& token : tokens.OptionToken) {
+    if (source == OptionSource::OptionFile && (token == "COLOR" || token == "MONO")) OptionFileColorWord = true;
     const std::optional<std::string> detail = ApplyToken(token);
     if (!detail) continue;
     if (!detail->empty()) tui::WriteLine(*detail);
@@ -280,6 +310,7 @@ bool ApplyOptionText(OptionSource source, std::string_view optionText) {
 
 bool ReadStartupOptions() {
   ColorDisplayChanged = false;
+  OptionFileColorWord = false;
   ColorsChanged = false;
   Settings.EventFileName = "LORVETER.DAT";
   const std::string commandLine = gStartupOptionText;
@@ -350,7 +381,7 @@ std::vector<std::string> OptionFileLines() {
   line2 += " /DefCat:" + std::string(1, s.DefCat);
   line2 += " /Warn:" + s.WarnDays;
   line2 += s.DateCheckDays == 0 ? " /ND" : " /D:" + text::IntToText(s.DateCheckDays);
-  if (ColorDisplayChanged) line2 += s.ColorDisplay ? " /Color" : " /Mono";
+  if (ColorDisplayChanged || OptionFileColorWord) line2 += s.ColorDisplay ? " /Color" : " /Mono";
 
   std::vector<std::string> lines{line1.substr(1), line2.substr(1)};
   for (std::size_t i = 0; i < tui::ColorElementCount; ++i) {

@@ -19,8 +19,10 @@ struct OptionTokens {
 // without blanks ("/A/NB"); a slash inside a word splits it ("FILE/A"). A word
 // with a slash that names an existing file or directory, or whose part before
 // its last slash is an existing directory other than the root, is a path and
-// stays one plain word. With blanksInPaths, a run of words that forms such a
-// path (a path whose directories contain blanks) also stays one plain word.
+// stays one plain word. With blanksInPaths (the command line), a run of words that
+// forms such a path (a path whose directories contain blanks) also stays one plain
+// word, and so does an argument in double quotes (the command tail quotes arguments
+// that hold a blank) unless it holds a slash and is no path.
 OptionTokens TokeniseOptionText(std::string_view text, bool blanksInPaths = false);
 
 enum class OptionSource { Environment = 1, OptionFile = 2, CommandLine = 3 };

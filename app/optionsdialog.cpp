@@ -211,6 +211,14 @@ void OptionsDialog() {
   form->AddFormField(45, 9, 3, text::IntToText(s.DateCheckDays), FieldNumeric | FieldRightJustify, 49, 9,
                      "Date-check days", msgCol, msgRow, "", {}, help);
   form->AddFormField(46, 10, 1, ".", 0, 45, 10, "[ ] Change colors", msgCol, msgRow, "", ColorEditor, help);
+  // Enter there opens the editor, whether a character was typed over the mark or not.
+  form->SetFieldKeyFilter([](EntryForm& f, KeyCode& key) {
+    if (key != KeyEnter) return;
+    key = 0;
+    std::string value, message;
+    ColorEditor(f, value, message);
+    f.SetFieldText(0, value);
+  });
   box(5, 13, false, 9, ("Save settings to " + paths::ShortenPath(OptionFileTarget(), 40)).c_str(),
       SaveRequestCheck);
   form->RunForm();

@@ -16,6 +16,7 @@
 namespace lv::app {
 
 bool ColorDisplayChanged = false;
+bool OptionFileColorWord = false;
 bool ColorsChanged = false;
 bool KeepOnceMode = true;
 bool KeepQuickMode = true;
@@ -23,6 +24,7 @@ bool KeepQuickMode = true;
 void SetDefaults() {
   core::ResetRunState();
   screens::ResetRunState();
+  OptionFileColorWord = false;
   tui::SetDefaultColors();
   ColorDisplayChanged = false;
   ColorsChanged = false;

@@ -12,6 +12,8 @@ using settings::SettingsRecord;
 
 // Set by the options dialog; decide what the option file records.
 extern bool ColorDisplayChanged;
+// The option file read at start-up held /COLOR or /MONO: a save keeps the word.
+extern bool OptionFileColorWord;
 extern bool ColorsChanged;
 extern bool KeepOnceMode;
 extern bool KeepQuickMode;

@@ -5,6 +5,7 @@
 
 #include "platform/env.hpp"
 #include "platform/fs.hpp"
+#include "text/cp437.hpp"
 #include "text/text.hpp"
 
 namespace lv::paths {
@@ -50,7 +51,8 @@ std::string ProgramDirectory() {
 }
 
 std::string ShortenPath(const std::string& path, int n) {
-  const std::string t = text::Trim(path);
+  // Shown by its characters: the bytes of a path are UTF-8, the screen's are code page 437.
+  const std::string t = text::Utf8ToCp437(text::Trim(path));
   if (n < 0) n = 0;
   if (static_cast<int>(t.size()) <= n) return t;
   if (n <= 3) return t.substr(t.size() - static_cast<std::size_t>(n));  // no room for a mark

@@ -15,9 +15,10 @@ std::string ProgramDirectory();
 // The per-user directory, ending in "/" (created by callers that write there).
 std::string UserDirectory();
 
-// The trimmed path fitted into n columns. A path that is cut becomes ".../" and the
-// whole trailing components that fit; when not even the last one fits, "..." and its
-// last n - 3 characters.
+// The trimmed path as the screen shows it (its UTF-8 characters as code page 437 cells,
+// "?" for those the code page lacks), fitted into n columns. A path that is cut becomes
+// ".../" and the whole trailing components that fit; when not even the last one fits,
+// "..." and its last n - 3 characters.
 std::string ShortenPath(const std::string& path, int n);
 // Current directory, DPATH, the program's directories, PATH; the name expanded.
 std::string LocateFile(const std::string& name);

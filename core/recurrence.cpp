@@ -164,6 +164,27 @@ void AddMonths(int& month, int& year, int n) {
 
 }  // namespace
 
+cal::CalendarDate FloatingDateOnOrAfter(const ev::Frequency& f, const cal::CalendarDate& from) {
+  cal::CalendarDate d = FirstFloatingDate(f, from);
+  const int step = f.FloatMonth != 0 ? 12 : f.FloatPeriod != 0 ? f.FloatPeriod : 1;
+  // The month FirstFloatingDate placed the rule in (a fifth weekday may have moved on).
+  int baseMonth = from.Month, baseYear = from.Year;
+  if (f.FloatMonth != 0) {
+    const cal::CalendarDate today = cal::TodayDate();
+    baseMonth = f.FloatMonth;
+    baseYear = today.Year + (f.FloatMonth < today.Month ? 1 : 0);
+  }
+  const cal::DayNumber start = cal::DayNumberOf(from);
+  for (int i = 0; i < 24 && cal::DayNumberOf(d) < start; ++i) {
+    AddMonths(baseMonth, baseYear, step);
+    int month = baseMonth, day = 1, year = baseYear;
+    PlaceFloatingDay(month, day, year, f.FloatOccurrence, f.FloatWeekday, f.FloatMonth);
+    d = cal::CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                          static_cast<std::int16_t>(year)};
+  }
+  return d;
+}
+
 AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history, bool warnStart) {
   AdvanceResult result;
   if (LeavesHistory(r) && history) history(r);

@@ -47,6 +47,9 @@ void PlaceFloatingDay(cal::CalendarDate& date, int occurrence, int weekday, int 
 // that date's month, or, for a once-a-year rule, in its month of this year (of
 // next year once that month has passed).
 cal::CalendarDate FirstFloatingDate(const ev::Frequency& f, const cal::CalendarDate& from);
+// The first date of the rule on or after the date: FirstFloatingDate, moved on by the
+// rule's step (a year, its period of months, or a month) while it lies before the date.
+cal::CalendarDate FloatingDateOnOrAfter(const ev::Frequency& f, const cal::CalendarDate& from);
 
 // Whether a date is one of the days a floating rule gives (for a once-a-year
 // rule: in its month, of that date's year).

@@ -31,10 +31,13 @@ std::string CommandTail(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
-    tail += argv[i];
+    // An argument that holds a blank is one name: it goes in double quotes.
+    const std::string arg = argv[i];
+    const bool quote = arg.find_first_of(" \t") != std::string::npos && arg.find('"') == std::string::npos;
+    tail += quote ? "\"" + arg + "\"" : arg;
   }
-  // The bytes as given: a path names its file exactly (UTF-8 on Linux).
-  if (tail.size() > 255) tail.resize(255);
+  // The bytes as given, whole: a path names its file exactly (UTF-8 on Linux), and one
+  // too long to handle is refused later with a message, never cut.
   return tail;
 }
 

@@ -15,8 +15,9 @@ std::string ProgramPath();
 // category file) are their own; an empty path goes back to the real one.
 void SetProgramPath(const std::string& path);
 
-// The command tail: the arguments joined by single blanks, their bytes as given
-// (a path names its file exactly), cut at 255 characters.
+// The command tail: the arguments joined by single blanks, their bytes as given (a
+// path names its file exactly), never cut; an argument that holds a blank is put in
+// double quotes, so that it stays one name.
 std::string CommandTail(int argc, char** argv);
 
 }  // namespace lv::platform

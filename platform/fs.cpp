@@ -210,6 +210,10 @@ bool EntryExists(const std::string& path) {
   return Exists(full);
 }
 
+bool IsReadableDirectory(const std::string& dir) {
+  return IsDirectoryPath(dir) && access(ExpandPath(dir).c_str(), R_OK | X_OK) == 0;
+}
+
 bool IsWritableDirectory(const std::string& dir) {
   return IsDirectoryPath(dir) && access(ExpandPath(dir).c_str(), W_OK | X_OK) == 0;
 }

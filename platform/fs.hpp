@@ -49,6 +49,8 @@ bool IsDirectoryPath(const std::string& path);
 // Something is at the (expanded) path, a dangling symbolic link included.
 bool EntryExists(const std::string& path);
 bool IsWritableDirectory(const std::string& dir);
+// A directory whose entries this user may list.
+bool IsReadableDirectory(const std::string& dir);
 // The file exists and this user may write it.
 bool IsWritableFile(const std::string& path);
 bool MakeDirectories(const std::string& dir);

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "text/cp437.hpp"
+
 namespace lv::platform {
 
 namespace {
@@ -58,6 +60,7 @@ void InputDecoder::Reset() {
   params_.clear();
   x10_.clear();
   utf8Left_ = 0;
+  utf8Char_ = 0;
   buttons_ = 0;
   out_.clear();
 }
@@ -79,7 +82,10 @@ void InputDecoder::Tick(std::int64_t nowMs) {
 
 void InputDecoder::Flush() {
   if (Deadline() >= 0) EndEsc();
-  if (state_ == State::Utf8) state_ = State::Ground;
+  if (state_ == State::Utf8) {
+    state_ = State::Ground;
+    EmitCharacter(0xFFFD);  // cut short
+  }
 }
 
 bool InputDecoder::Next(DecodedInput& out) {
@@ -97,6 +103,40 @@ void InputDecoder::EmitKey(int code) {
   DecodedInput in;
   in.key = static_cast<std::uint8_t>(code & 0xFF);
   out_.push_back(in);
+}
+
+void InputDecoder::EmitCharacter(char32_t c) {
+  if (c < 0x80) {
+    EmitKey(static_cast<int>(c));
+    return;
+  }
+  DecodedInput in;
+  const int b = text::Cp437UpperOf(c);
+  in.kind = b >= 0 ? KeyKind::Character : KeyKind::Untypable;
+  in.key = static_cast<std::uint8_t>(b >= 0 ? b : 0);
+  out_.push_back(in);
+}
+
+void InputDecoder::EmitModifiedKey(int code, int mods) {
+  if (code == 13) {
+    EmitKey(mods & ModCtrl ? 10 : 13);  // Ctrl-Enter is 10, as Ctrl-J is
+  } else if (code == 9) {
+    if (mods & ModShift)
+      EmitScan(ScanShiftTab);
+    else
+      EmitKey(9);
+  } else if (code == 27 || code == 8) {
+    EmitKey(code);
+  } else if (code == 127) {
+    EmitKey(8);
+  } else if (code >= 'a' && code <= 'z' && (mods & (ModCtrl | ModAlt))) {
+    if (mods & ModAlt)
+      EmitScan(AltLetterScan[code - 'a']);
+    else
+      EmitKey(code - 'a' + 1);
+  } else if (code >= 32 && code != 127 && code <= 0x10FFFF && !(mods & (ModCtrl | ModAlt))) {
+    EmitCharacter(static_cast<char32_t>(code));
+  }
 }
 
 // A sequence cut short by the timeout: what was typed up to there.
@@ -136,10 +176,15 @@ void InputDecoder::Feed(std::uint8_t b, std::int64_t nowMs) {
 
     case State::Utf8:
       if ((b & 0xC0) == 0x80) {
-        if (--utf8Left_ == 0) state_ = State::Ground;
+        utf8Char_ = (utf8Char_ << 6) | (b & 0x3F);
+        if (--utf8Left_ == 0) {
+          state_ = State::Ground;
+          EmitCharacter(utf8Char_);
+        }
         return;
       }
       state_ = State::Ground;
+      EmitCharacter(0xFFFD);  // a broken sequence: the character is not one the program has
       Ground(b);
       return;
 
@@ -229,9 +274,12 @@ void InputDecoder::Ground(std::uint8_t b) {
   } else if (b < 0x80) {
     EmitKey(b);
   } else if (b >= 0xC2 && b <= 0xF4) {
-    // A typed character outside ASCII: dropped with its continuation bytes.
+    // A typed character outside ASCII: its continuation bytes follow.
     utf8Left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    utf8Char_ = b >= 0xF0 ? (b & 0x07) : b >= 0xE0 ? (b & 0x0F) : (b & 0x1F);
     state_ = State::Utf8;
+  } else {
+    EmitCharacter(0xFFFD);  // a stray byte of no UTF-8 character
   }
 }
 
@@ -371,6 +419,14 @@ void InputDecoder::FinishCsi(std::uint8_t final) {
   int mods = n.size() > 1 ? ModifiersOf(n[1]) : 0;
   if (alt) mods |= ModAlt;
 
+  if (final == 'u') {
+    EmitModifiedKey(first, mods);
+    return;
+  }
+  if (final == '~' && first == 27 && n.size() == 3) {
+    EmitModifiedKey(n[2], mods);
+    return;
+  }
   if (EmitCursorOrFunction(final, mods)) return;
   switch (final) {
     case 'a':

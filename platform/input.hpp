@@ -26,10 +26,17 @@ inline constexpr std::uint16_t MouseRightReleased = 16;
 inline constexpr std::uint16_t MouseWheelUp = 32;
 inline constexpr std::uint16_t MouseWheelDown = 64;
 
+// What a key code stands for. A character typed beyond ASCII that code page 437 holds is
+// its byte there (128-255), the same codes as 128 + scan code of the extended keys, so it
+// travels marked as a character and never acts as a command key. A character the code page
+// lacks (or a broken UTF-8 sequence) comes as Untypable, with code 0.
+enum class KeyKind : std::uint8_t { Key, Character, Untypable };
+
 // One decoded input: a key code (128 + scan code for an extended key) or a mouse report.
 struct DecodedInput {
   bool isMouse = false;
   std::uint8_t key = 0;
+  KeyKind kind = KeyKind::Key;
   MouseReport mouse;
 };
 
@@ -62,6 +69,9 @@ class InputDecoder {
   void FinishX10();
   void Mouse(int code, int col, int row, bool release);
   void EmitKey(int code);
+  void EmitCharacter(char32_t c);
+  // xterm's modifyOtherKeys (CSI 27;m;k~) and the CSI k;m u form: key k with modifiers.
+  void EmitModifiedKey(int code, int modifiers);
   void EmitScan(int scan) { EmitKey(128 + scan); }
   void EmitNavigation(int key, int modifiers);
   void EmitFunction(int n, int modifiers);
@@ -72,7 +82,8 @@ class InputDecoder {
   bool alt_ = false;    // the sequence came after an extra ESC (Alt held)
   std::string params_;  // CSI parameter and intermediate bytes
   std::string x10_;     // the three bytes of a legacy mouse report
-  int utf8Left_ = 0;    // continuation bytes still to drop
+  int utf8Left_ = 0;    // continuation bytes still to come
+  char32_t utf8Char_ = 0;
   std::int64_t lastByteMs_ = 0;
   std::uint16_t buttons_ = 0;
   std::deque<DecodedInput> out_;

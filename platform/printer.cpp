@@ -12,6 +12,7 @@
 
 #include "platform/clock.hpp"
 #include "platform/env.hpp"
+#include "platform/fs.hpp"
 #include "platform/process.hpp"
 
 extern char** environ;
@@ -97,6 +98,8 @@ void StartPrinterRun() {
   g.inputClosed = false;
   g.lastProgress = PrinterClock();
 }
+
+std::string PrinterDestination() { return g.command ? "|" + g.target : ExpandPath(g.target); }
 
 PrinterWrite PrinterSend(std::string_view data, std::int64_t deadlineMs) {
   PrinterWrite w;

@@ -19,6 +19,10 @@ inline constexpr int PrinterTimeoutMs = 2000;
 // last run left open is closed. Nothing is opened before the first byte is sent.
 void StartPrinterRun();
 
+// Where the run's output goes, for the user: the full path of the file or device, or
+// "|" and the command.
+std::string PrinterDestination();
+
 struct PrinterWrite {
   std::size_t taken = 0;  // bytes the destination took
   bool notReady = false;  // it cannot be opened, a write failed, the pipe broke, or it

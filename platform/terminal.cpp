@@ -54,8 +54,13 @@ TextPage& Page() {
 
 namespace {
 
-std::deque<std::uint8_t>& Keys() {
-  static std::deque<std::uint8_t> q;
+struct QueuedKey {
+  std::uint8_t code;
+  KeyKind kind;
+};
+
+std::deque<QueuedKey>& Keys() {
+  static std::deque<QueuedKey> q;
   return q;
 }
 
@@ -86,17 +91,21 @@ std::unique_ptr<HeadlessTerminal>& Headless() {
 
 }  // namespace
 
-void QueueKey(std::uint8_t code) { Keys().push_back(code); }
+void QueueKey(std::uint8_t code, KeyKind kind) { Keys().push_back({code, kind}); }
 void QueueMouseReport(const MouseReport& report) { Reports().push_back(report); }
 bool KeyQueued() { return !Keys().empty(); }
 bool MouseQueued() { return !Reports().empty(); }
 
-std::uint8_t TakeKey() {
+std::uint8_t TakeKey(KeyKind* kind) {
+  if (kind != nullptr) *kind = KeyKind::Key;
   if (Keys().empty()) return 0;
-  const std::uint8_t k = Keys().front();
+  const QueuedKey k = Keys().front();
   Keys().pop_front();
-  return k;
+  if (kind != nullptr) *kind = k.kind;
+  return k.code;
 }
+
+KeyKind QueuedKeyKind() { return Keys().empty() ? KeyKind::Key : Keys().front().kind; }
 
 MouseReport TakeMouseReport() {
   if (Reports().empty()) return {};
@@ -194,6 +203,7 @@ void DiscardTypedInput() {
 }
 void ConsoleOutput(std::string_view text, std::uint8_t attr) { Terminal().ConsoleOutput(text, attr); }
 void ConsoleClearToEndOfLine(std::uint8_t attr) { Terminal().ConsoleClearToEndOfLine(attr); }
+void ConsoleClearScreen() { Terminal().ConsoleClearScreen(); }
 void RingBell() { Terminal().Bell(); }
 void VisiblePause(int ms) { Terminal().VisiblePause(ms); }
 
@@ -305,6 +315,7 @@ void HeadlessTerminal::PushBytes(std::string_view bytes) {
     Entry e;
     e.isMouse = in.isMouse;
     e.key = in.key;
+    e.kind = in.kind;
     e.mouse = in.mouse;
     script_.push_back(e);
   }
@@ -315,7 +326,7 @@ void HeadlessTerminal::Release() {
   const Entry e = script_.front();
   script_.pop_front();
   if (!e.isMouse) {
-    QueueKey(e.key);
+    QueueKey(e.key, e.kind);
     return;
   }
   QueueMouseReport(e.mouse);

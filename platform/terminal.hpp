@@ -90,6 +90,8 @@ class TerminalBackend {
   // own colours.
   virtual void ConsoleOutput(std::string_view text, std::uint8_t attr) = 0;
   virtual void ConsoleClearToEndOfLine(std::uint8_t attr) = 0;
+  // Line mode: the whole normal screen cleared, the cursor at its top left.
+  virtual void ConsoleClearScreen() = 0;
   virtual void Bell() = 0;
   // A pause the user is meant to see (an animation step); a terminal nobody watches
   // does not wait.
@@ -142,6 +144,11 @@ class HeadlessTerminal : public TerminalBackend {
   void DiscardTypedInput() override;
   void ConsoleOutput(std::string_view text, std::uint8_t attr) override;
   void ConsoleClearToEndOfLine(std::uint8_t) override {}
+  // A clear empties the console text kept so far.
+  void ConsoleClearScreen() override {
+    console_.clear();
+    ++consoleClears_;
+  }
   void Bell() override { ++bells_; }
   // Pauses do not wait here; a test may watch them.
   void VisiblePause(int ms) override {
@@ -178,12 +185,14 @@ class HeadlessTerminal : public TerminalBackend {
   // Everything written in line mode, as UTF-8.
   const std::string& ConsoleText() const { return console_; }
   void ClearConsoleText() { console_.clear(); }
+  int ConsoleClears() const { return consoleClears_; }
 
  private:
   struct Entry {
     bool isMouse = false;
     bool typeAhead = false;
     std::uint8_t key = 0;
+    KeyKind kind = KeyKind::Key;
     MouseReport mouse;
   };
   void Release();
@@ -199,6 +208,7 @@ class HeadlessTerminal : public TerminalBackend {
   long idlePolls_ = 0;
   int bells_ = 0;
   int presents_ = 0;
+  int consoleClears_ = 0;
   CursorView cursor_;
   bool monochrome_ = false;
   std::string console_;
@@ -240,10 +250,13 @@ void FlushScreen();
 // Input queues: keys and mouse reports wait in separate queues, each in arrival order.
 void PumpInput(int waitMs);
 bool KeyQueued();
-std::uint8_t TakeKey();
+// The next key's code; kind (when given) tells a key from a typed character.
+std::uint8_t TakeKey(KeyKind* kind = nullptr);
+// The kind of the key TakeKey would give next.
+KeyKind QueuedKeyKind();
 bool MouseQueued();
 MouseReport TakeMouseReport();
-void QueueKey(std::uint8_t code);
+void QueueKey(std::uint8_t code, KeyKind kind = KeyKind::Key);
 void QueueMouseReport(const MouseReport& report);
 void DiscardQueuedInput();
 // Waits at most maxMs for input; the idle time slice (the caller flushes the page).
@@ -254,6 +267,7 @@ std::uint8_t ReadLineModeKey();
 void DiscardTypedInput();
 void ConsoleOutput(std::string_view text, std::uint8_t attr);
 void ConsoleClearToEndOfLine(std::uint8_t attr);
+void ConsoleClearScreen();
 
 // The bell: BEL to the terminal.
 void RingBell();

@@ -504,7 +504,7 @@ void XtermTerminal::Drain() {
     if (in.isMouse)
       QueueMouseReport(in.mouse);
     else
-      QueueKey(in.key);
+      QueueKey(in.key, in.kind);
   }
 }
 
@@ -562,6 +562,11 @@ void XtermTerminal::ConsoleOutput(std::string_view text, std::uint8_t attr) {
   out += text::VisibleCp437(text, true);
   if (colour) out += "\x1b[0m";
   std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void XtermTerminal::ConsoleClearScreen() {
+  if (!isatty(STDOUT_FILENO)) return;
+  std::fputs("\x1b[0m\x1b[H\x1b[2J", stdout);
 }
 
 void XtermTerminal::ConsoleClearToEndOfLine(std::uint8_t attr) {

@@ -23,6 +23,7 @@ class XtermTerminal : public TerminalBackend {
   void DiscardTypedInput() override;
   void ConsoleOutput(std::string_view text, std::uint8_t attr) override;
   void ConsoleClearToEndOfLine(std::uint8_t attr) override;
+  void ConsoleClearScreen() override;
   void Bell() override;
   void VisiblePause(int ms) override;
 

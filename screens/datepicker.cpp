@@ -80,16 +80,22 @@ void DrawCalendarFrame(int month, int year) {
 void DrawCalendarDays(int month, int selected, int year, std::uint8_t fg, std::uint8_t bg) {
   int c = cal::WeekdayOf(month, 1, year);
   int w = 1;
+  const cal::CalendarDate now = cal::TodayDate();
   tui::PushColor();
   tui::HideMouse();
   const int days = cal::DaysInMonth(month, year);
   for (int d = 1; d <= days; ++d) {
     tui::SetMouseRegion(d, 3 * c - 1, 3 * c + 1, 2 * w + 1, 2 * w + 1,
                         static_cast<tui::KeyCode>(d + DayKeyBase));
+    // Today stands out (bright, which a monochrome screen shows too), selected or not.
+    const bool today = d == now.Day && month == now.Month && year == now.Year;
     if (d == selected)
       tui::SetReverseColor(bg, fg);
+    else if (today)
+      tui::SetAccentColor(tui::YELLOW, bg);
     else
       tui::SetNormalColor(fg, bg);
+    if (today && d == selected) tui::TextAttr |= 0x08;
     tui::PutInWindow(3 * c - 1, 2 * w + 1, text::PadLeft(std::to_string(d), 2));
     tui::SetNormalColor(fg, bg);
     if (++c > 7) {
@@ -227,15 +233,13 @@ bool SelectDate(tui::EntryForm& form, std::uint8_t& month, std::uint8_t& day, st
 void DatePickerKeyHook(tui::EntryForm& form, tui::KeyCode& key) {
   if (key != '=') return;
   key = 0;
-  const std::string value = form.GetFieldText(0);
+  // A partly typed date is completed by the field's own rules, so the calendar opens on it.
+  std::string value = form.GetFieldText(0);
   cal::CalendarDate date;
-  const bool held = !value.empty() && cal::ParseDateText(value, date);
-  if (!held)
-    date = cal::CalendarDate{static_cast<std::uint8_t>(cal::TodayMonth()),
-                             static_cast<std::uint8_t>(cal::TodayDay()),
-                             static_cast<std::int16_t>(cal::TodayCentury() + cal::TodayYear2())};
-  const bool chosen = SelectDate(form, date.Month, date.Day, date.Year);
-  if (!chosen && held) return;  // Esc keeps the date the field held
+  const bool held = !value.empty() && tui::CompleteDateValue(value) && cal::ParseDateText(value, date);
+  if (!held) date = cal::TodayDate();
+  // Esc leaves the field as it was.
+  if (!SelectDate(form, date.Month, date.Day, date.Year)) return;
   // The form's date rules complete the text to MM/DD/YYYY.
   form.SetFieldText(
       0, std::to_string(date.Month) + "/" + std::to_string(date.Day) + "/" + std::to_string(date.Year));

@@ -17,12 +17,12 @@ bool SelectDate(tui::EntryForm& form, std::uint8_t& month, std::uint8_t& day, st
 // heading and the "OK" cell with its mouse region.
 void DrawCalendarFrame(int month, int year);
 // The day numbers with their mouse regions (day n gives key n + 30); the selected day in
-// reverse.
+// reverse, today bright.
 void DrawCalendarDays(int month, int selected, int year, std::uint8_t fg, std::uint8_t bg);
 
-// Key filter for date fields: "=" opens the picker at the field's date (today when the
-// field holds none) and writes the chosen date into the field. Esc keeps a date the field
-// held; an empty or invalid field gets today's date.
+// Key filter for date fields: "=" opens the picker at the field's date, completed as the
+// field completes it ("7/4" opens on July 4; today when the field holds no date), and
+// writes the chosen date into the field. Esc leaves the field as it was.
 void DatePickerKeyHook(tui::EntryForm& form, tui::KeyCode& key);
 
 }  // namespace lv::datepicker

@@ -45,6 +45,17 @@ void DescribeDate(EntryForm& form, std::string_view text) {
 
 std::string WeekdayOf(const cal::CalendarDate& d) { return cal::WeekdayName(d.Month, d.Day, d.Year); }
 
+// The weekday beside a date field follows its value: what the text would complete to, or
+// nothing while it is no date.
+void DescribeDateField(EntryForm& form) {
+  std::string t = form.GetFieldText(0);
+  cal::CalendarDate d;
+  if (!t.empty() && CompleteDateValue(t) && cal::ParseDateText(t, d))
+    DescribeDate(form, WeekdayOf(d));
+  else
+    DescribeDate(form, "");
+}
+
 // A date text the form engine has completed (MM/DD/YYYY) as a date.
 cal::CalendarDate DateFromText(const std::string& t) {
   return cal::CalendarDate{static_cast<std::uint8_t>(text::TextToInt(t.substr(0, 2))),
@@ -107,8 +118,10 @@ bool RunFields(EventFormValues& v) {
   form->AddFormField(17, 2, 10, v.DueDate, FieldDate | FieldAutoAdvance, 5, 2, "Due Date:", c, r,
                      InvalidDueDateMessage, ValidateDueDate, help);
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
+  form->SetFieldChanged(DescribeDateField);
   form->AddFormField(17, 3, 6, v.Type, FieldAutoAdvance, 5, 3, "Event Type:", c, r,
                      "*** Invalid Event frequency type ***", ValidateEventType, help);
+  form->SetFieldChanged(DescribeTypeField);
   form->AddFormField(16, 4, 1, v.Sticky, FieldCheckBox, 5, 4, "Sticky:", c, r, "", {}, help);
   form->AddFormField(17, 5, 4, v.WarnDays, FieldNumeric | FieldAutoAdvance, 5, 5, "Warn days:", c, r, "", {},
                      help);
@@ -123,6 +136,7 @@ bool RunFields(EventFormValues& v) {
   form->AddFormField(17, 11, 10, v.EndDate, FieldDate | FieldAutoAdvance, 5, 11, "End Date:", c, r,
                      "*** Invalid End Date ***", ValidateEndDate, help);
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
+  form->SetFieldChanged(DescribeDateField);
   form->RunForm();
   std::string* const fields[] = {&v.DueDate, &v.Type,  &v.Sticky, &v.WarnDays, &v.WarnWeekdays, &v.Text,
                                  &v.Memo1,   &v.Memo2, &v.Memo3,  &v.Category, &v.EndDate};

@@ -180,13 +180,21 @@ std::string DescribeType(const ev::Frequency& f) {
   return s;
 }
 
+void DescribeTypeField(EntryForm& form) {
+  ev::Frequency f;
+  std::string shown;
+  Describe(form, ReadTypeText(form.GetFieldText(0), f, shown) == ev::FrequencyReading::Invalid
+                     ? std::string()
+                     : DescribeType(f));
+}
+
 cal::CalendarDate FloatingDueDate(const ev::Frequency& f, const std::string& formDueDate) {
   cal::CalendarDate from;
   std::string typed = formDueDate;
   if (!(tui::CompleteDateValue(typed) && cal::ParseDateText(typed, from)) &&
       !cal::ParseDateText(text::Trim(DueDateText), from))
     from = cal::TodayDate();
-  return rec::FirstFloatingDate(f, from);
+  return rec::FloatingDateOnOrAfter(f, from);
 }
 
 bool IsPassedOnce(const EntryForm& form, const ev::Frequency& f) {

@@ -37,7 +37,11 @@ ev::FrequencyReading ReadTypeText(std::string_view typed, ev::Frequency& f, std:
 // "Last Friday, every 3 months", "1st Bus. Day of every month".
 std::string DescribeType(const ev::Frequency& f);
 
-// Where a floating rule falls, starting from the due date the form holds (completed,
+// Redraws the description beside the type field (the current field) from its value:
+// empty while the value is no type.
+void DescribeTypeField(tui::EntryForm& form);
+
+// Where a floating rule first falls on or after the due date the form holds (completed,
 // when it is a date), else DueDateText, else today.
 cal::CalendarDate FloatingDueDate(const ev::Frequency& f, const std::string& formDueDate);
 

@@ -9,6 +9,7 @@
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "screens/settings.hpp"
+#include "text/cp437.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
@@ -27,11 +28,26 @@ namespace {
 constexpr const char* NoFilesText = "No files matching specification";
 constexpr const char* CancelledText = "Enter new filename or blank name for list";
 constexpr const char* InvalidNameText = "*** Invalid or illegal file name ***";
+constexpr const char* UnreadableText = "Directory cannot be read";
+constexpr const char* TooLongText = "*** File name longer than 255 characters ***";
 constexpr std::size_t MaxName = platform::MaxPathLength;
 
 // The full name last taken from a file list: it is used as it stands, never
 // completed with the default name or extension.
 std::string g_pickedName;
+// The name the field's check resolved last. The field shows names by their characters in
+// code page 437 ("?" for those it lacks), so the shown text leads back to this name.
+std::string g_resolvedName;
+
+// A name as the screen shows it.
+std::string Shown(const std::string& name) { return text::Utf8ToCp437(name); }
+
+// The file a field text names: the name resolved last when the field still shows it, else
+// the typed characters as the system spells them.
+std::string NameOfFieldText(const std::string& fieldText) {
+  if (!g_resolvedName.empty() && Shown(g_resolvedName) == fieldText) return g_resolvedName;
+  return text::Cp437ToUtf8(fieldText);
+}
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
@@ -80,7 +96,7 @@ void CloseObtainingBox() {
 
 bool IsProgramFile(const DirectoryEntry& e) { return e.Ext == "EXE" || e.Ext == "COM" || e.Ext == "BAT"; }
 
-enum class ListOutcome { Taken, Empty, Cancelled };
+enum class ListOutcome { Taken, Empty, Unreadable, Cancelled };
 
 // Lists the pattern (a directory: its files) until a file is taken; picking a
 // directory lists it in turn. text becomes the file's full name when taken.
@@ -94,7 +110,13 @@ ListOutcome RunFileList(std::string& text) {
     SortDirectoryList();
     CloseObtainingBox();
 
-    if (DirectoryList.empty()) return ListOutcome::Empty;
+    if (DirectoryList.empty()) {
+      const std::size_t slash = expanded.rfind('/');
+      const std::string dir = slash == std::string::npos ? "." : expanded.substr(0, slash + 1);
+      // A folder that is there but may not be listed is no empty folder.
+      return platform::IsDirectoryPath(dir) && !platform::IsReadableDirectory(dir) ? ListOutcome::Unreadable
+                                                                                   : ListOutcome::Empty;
+    }
     if (DirectoryList.size() == 1) {
       text = DirectoryList.front().FullName;
       ClearDirectoryList();
@@ -104,21 +126,26 @@ ListOutcome RunFileList(std::string& text) {
     }
 
     auto list = CreatePickList(0, 0, 0, 0, paths::ShortenPath(expanded, 40), ShowFileNameHelp);
+    // Directories are shown with their full path, files with their name only; each line
+    // carries the full name it stands for.
     for (const DirectoryEntry& e : DirectoryList) {
-      if (e.IsDirectory)
-        list->AddPickItem(platform::ExpandPath(e.FullName));
-      else if (!IsProgramFile(e))
-        list->AddPickItem(LastComponent(e.FullName));
+      if (e.IsDirectory) {
+        const std::string full = platform::ExpandPath(e.FullName);
+        list->AddPickItem(Shown(full));
+        list->SetPickItemData(full);
+      } else if (!IsProgramFile(e)) {
+        list->AddPickItem(Shown(LastComponent(e.FullName)));
+        list->SetPickItemData(paths::DirOf(expanded) + LastComponent(e.FullName));
+      }
     }
     ClearDirectoryList();
     list->SetPickControls(ControlCloseBox);
     list->RunPickList();
     const bool picked = PickedIndex != 0;
-    // Directories are shown with their full path; files with their name only.
-    const std::string choice = PickedText;
+    const std::string choice = PickedData;
     list->DonePickList();
     if (!picked) return ListOutcome::Cancelled;
-    text = !choice.empty() && choice[0] == '/' ? choice : paths::DirOf(expanded) + choice;
+    text = choice;
     if (!paths::IsDirectory(text)) {
       g_pickedName = text;
       return ListOutcome::Taken;
@@ -187,7 +214,10 @@ void ClearDirectoryList() {
 }
 
 bool IsAcceptableEventFileName(const std::string& name) {
-  return ExtensionOf(name) != ".HST" && paths::IsValidFileName(name);
+  // Any name the system allows (blanks, accents, long names); a history file is no
+  // event file.
+  const std::string file = LastComponent(name);
+  return !file.empty() && file != "." && file != ".." && ExtensionOf(name) != ".HST";
 }
 
 bool ResolveFileName(std::string& text, std::string& message) {
@@ -204,6 +234,10 @@ bool ResolveFileName(std::string& text, std::string& message) {
         text = LastFileEntry;
         message = NoFilesText;
         return false;
+      case ListOutcome::Unreadable:
+        text = LastFileEntry;
+        message = UnreadableText;
+        return false;
       case ListOutcome::Cancelled:
         text = LastFileEntry;
         message = CancelledText;
@@ -218,12 +252,17 @@ bool ResolveFileName(std::string& text, std::string& message) {
   }
   if (!taken) text = Completed(text);
   if (IsUsableEventFileName(text)) return true;
+  if (text.size() > MaxName) message = TooLongText;  // refused, never cut
   text = entered;
   return false;
 }
 
 bool ResolveFileNameCheck(EntryForm&, std::string& text, std::string& message) {
-  return ResolveFileName(text, message);
+  std::string name = NameOfFieldText(text);
+  const bool ok = ResolveFileName(name, message);
+  if (ok) g_resolvedName = name;
+  text = Shown(name);
+  return ok;
 }
 
 void ShowFileNameHelp() { listdialogs::ShowHelpTopic("FILENAME"); }
@@ -232,6 +271,7 @@ void NewFileDialog() {
   std::string& requested = mainscreen::RequestedFileName;
   requested.clear();
   g_pickedName.clear();
+  g_resolvedName.clear();
   const ColorPair colors = ColorTable[ADDUPD];
   PushColor();
   SetNormalColor(colors);
@@ -246,7 +286,7 @@ void NewFileDialog() {
   form->RunForm();
   LastFileEntry = text::Limit(form->GetFieldText(1));
   if (form->Result() == 1) {
-    requested = form->GetFieldText(1);
+    requested = NameOfFieldText(form->GetFieldText(1));
     if (!paths::IsPlainFile(requested)) {
       PushColor();
       SetNormalColor(ColorTable[CONFIRM]);
@@ -263,6 +303,7 @@ void NewFileDialog() {
     }
   }
   g_pickedName.clear();
+  g_resolvedName.clear();
   form->DoneForm();
   CloseWindow();
   PopColor();

@@ -8,6 +8,7 @@
 #include "core/category.hpp"
 #include "core/eventline.hpp"
 #include "core/eventlist.hpp"
+#include "core/paths.hpp"
 #include "platform/printer.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
@@ -50,6 +51,8 @@ int g_pageShown = 0;
 EventRecord* g_current = nullptr;
 bool g_finished = false;
 int g_progressRow = 1;
+// Set when every page went out.
+bool g_printed = false;
 // Set when the run ends by itself or by CANCEL in the "Printer not ready" box.
 bool g_over = false;
 
@@ -229,6 +232,7 @@ bool PrintStep() {
       switch (platform::PrinterFinish(deadline)) {
         case platform::PrinterEnd::Done:
           g_over = true;
+          g_printed = true;
           return true;
         case platform::PrinterEnd::Waiting:
           return false;
@@ -307,6 +311,7 @@ void PrintEvents() {
 
   ResetProgress();
   g_over = false;
+  g_printed = false;
   platform::StartPrinterRun();
   auto bar = CreateButtonBar("C", 'O');
   bar->SetButtonPoll(PrintStep);
@@ -319,6 +324,13 @@ void PrintEvents() {
   PopColor();
   categories->DonePickList();
   menu->DonePickList();
+  if (g_printed) listdialogs::ScreenUI().ShowMessage(PrintedText(platform::PrinterDestination()));
+}
+
+std::string PrintedText(const std::string& destination) {
+  if (!destination.empty() && destination[0] == '|')
+    return "Printed through the command " + text::Trim(destination.substr(1));
+  return "Printed to " + paths::ShortenPath(destination, 60);
 }
 
 }  // namespace lv::print

@@ -27,6 +27,10 @@ bool PrintStep();
 // Whether the event belongs to the selection and category.
 bool IsEventPrinted(const ev::EventRecord* e);
 
+// The closing message of a finished run: where the output went ("Printed to " and the
+// file's path, or "Printed through the command " and the command).
+std::string PrintedText(const std::string& destination);
+
 // The text of the event list's summary line for an event: exactly 80 characters.
 std::string EventLineOf(const ev::EventRecord& e);
 

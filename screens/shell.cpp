@@ -54,8 +54,9 @@ void DosShell() {
   using namespace lv::tui;
   ShowLineCursor();
   SetTextWindow(1, 1, ScreenCols, ScreenRows);
-  // The terminal's own modes and screen: what was there before lorvet started.
+  // The terminal's own modes and screen, cleared before the bar.
   LeaveFullScreen();
+  platform::ConsoleClearScreen();
   WriteLine();
   SetReverseColor(KeepColor, KeepColor);
   WriteText(text::CenterText("Type EXIT to return to LORVET", WindowWidth));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/toolkit_fixture.hpp"
+#include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/form.hpp"
 #include "tui/keyboard.hpp"
@@ -77,7 +78,7 @@ TEST_F(DatePickerTest, DrawsTheMonthAndRestoresEverything) {
     EXPECT_EQ(AreaRow(12), "╟──┼──┼──┴──┴──┼──┼──╢ ");
     EXPECT_EQ(AreaRow(13), "║  │  │        │  │OK║ ");
     EXPECT_EQ(AreaRow(14), "╚══╧══╧════════╧══╧══╝ ");
-    EXPECT_EQ(Attr(kAreaCol + 5, kAreaRow + 7), 0x71) << "the selected day: BLUE on WHITE";
+    EXPECT_EQ(Attr(kAreaCol + 5, kAreaRow + 7), 0x79) << "the selected day, today: BLUE on WHITE, bright";
     EXPECT_EQ(Attr(kAreaCol + 2, kAreaRow + 7), 0x1F) << "other days in the form's colours";
     EXPECT_FALSE(CursorVisible);
     EXPECT_EQ(MouseRegionTable[0], (MouseRegion{36, 38, 8, 8, 31})) << "day 1, a Monday";
@@ -162,7 +163,7 @@ TEST_F(DatePickerTest, ClicksSelectADayAndOkCloses) {
            },
            [&] {
              EXPECT_EQ(Attr(kAreaCol + 14, kAreaRow + 9), 0x71) << "selected without closing";
-             EXPECT_EQ(Attr(kAreaCol + 5, kAreaRow + 7), 0x1F);
+             EXPECT_EQ(Attr(kAreaCol + 5, kAreaRow + 7), 0x1E) << "today: YELLOW on BLUE";
              term->PushClick(kAreaCol + 10, kAreaRow + 13);     // the blank cell of the sixth week
              term->PushClick(kAreaCol + 3 * 6, kAreaRow + 11);  // no day there (1 February)
              term->PushClick(57, 6);                            // the up arrow: a week back
@@ -204,7 +205,7 @@ TEST_P(PickerHook, EqualsOpensThePickerAndFillsTheField) {
   form->RunForm();
   EXPECT_FALSE(pickerShown) << "the picker is gone once its key is handled";
   EXPECT_EQ(form->Field(1).value, c.result);
-  EXPECT_EQ(Text(5, 19, 28), c.result) << "the field shows it";
+  EXPECT_EQ(Text(5, 19, 28), text::PadRight(c.result, 10)) << "the field shows it";
   EXPECT_EQ(term->Bells(), 0);
   form->DoneForm();
   EXPECT_EQ(inForm.regions, MouseRegionTable);
@@ -212,14 +213,39 @@ TEST_P(PickerHook, EqualsOpensThePickerAndFillsTheField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, PickerHook,
-    ::testing::Values(HookCase{"EmptyAndEsc", "", {KeyEsc}, "01/15/2024"},
+    ::testing::Values(HookCase{"EmptyAndEscStaysEmpty", "", {KeyEsc}, ""},
                       HookCase{"EmptyAndRight", "", {KeyRight, KeyEnter}, "01/16/2024"},
                       HookCase{"DateAndEscKeepsIt", "03/15/2024", {KeyPgDn, KeyEsc}, "03/15/2024"},
                       HookCase{"DateAndPgDn", "03/15/2024", {KeyPgDn, KeyEnter}, "04/15/2024"},
                       HookCase{"ShortYearIsADate", "03/15/92", {KeyEnter}, "03/15/2092"},
-                      HookCase{"PartialDateAndEsc", "3/15", {KeyEsc}, "01/15/2024"},
+                      HookCase{"PartialDateAndEscKeepsIt", "3/15", {KeyEsc}, "3/15"},
+                      HookCase{"PartialDateOpensOnItsCompletion", "7/4", {KeyRight, KeyEnter}, "07/05/2024"},
                       HookCase{"InvalidDateAndEnd", "02/30/2024", {KeyEnd, KeyEnter}, "01/31/2024"}),
     [](const ::testing::TestParamInfo<HookCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DatePickerTest, TodayStandsOutAlsoOnAMonochromeScreen) {
+  // Today is Monday 15 January 2024 (week 3, weekday 2); Tuesday the 16th is any day.
+  const auto attrOf = [](int day) { return Attr(kAreaCol + 3 * (day - 13) - 1, kAreaRow + 7); };
+  SetTextWindow(32, 6, 54, 19);  // the calendar area
+  for (const bool colour : {true, false}) {
+    ColorDisplay = colour;
+    SetColorRoles(CYAN, BLACK, GREEN, BLACK, YELLOW, BLACK, LIGHTRED, BLACK);
+    DrawCalendarFrame(1, 2024);
+    DrawCalendarDays(1, 20, 2024, WHITE, BLUE);
+    const std::uint8_t today = attrOf(15), other = attrOf(16), selected = attrOf(20);
+    EXPECT_NE(today, other) << colour;
+    EXPECT_NE(today, selected) << colour;
+    EXPECT_TRUE(today & 0x08) << "bright, which a monochrome screen shows as bold";
+    if (!colour) {
+      EXPECT_EQ(other & 0x08, 0);
+    }
+    DrawCalendarFrame(2, 2024);
+    DrawCalendarDays(2, 1, 2024, WHITE, BLUE);
+    // February 2024: the 15th (a Thursday) looks like the 16th beside it.
+    EXPECT_EQ(Attr(kAreaCol + 3 * 5 - 1, kAreaRow + 7), Attr(kAreaCol + 3 * 6 - 1, kAreaRow + 7)) << colour;
+  }
+  ColorDisplay = true;
+}
 
 TEST_F(DatePickerTest, OtherKeysPassTheHook) {
   KeyCode key = 'a';

@@ -221,6 +221,42 @@ TEST_F(EventFormTest, TheDescriptionsBesideTheFields) {
   EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(EventFormTest, TheDescriptionsFollowEveryChangeOfTheirField) {
+  using tui::KeyTab;
+  Show({});
+  Answer({'3', '/', '2', '0', KeyTab, tui::KeyShiftTab, tui::KeyCtrlEnd, '7', '/', '4', KeyTab, 'm',
+          tui::KeyBackspace, tui::KeyAltX});
+  RunCommand(tui::KeyF5);
+  // The screen before key n: the weekday of what the date would complete to, the meaning
+  // of the type, nothing while the value is neither.
+  const auto weekday = [this](std::size_t n) { return At(n, 2, 36, 35); };
+  EXPECT_EQ(weekday(1), "Sunday") << "3: the 3rd of this month";
+  EXPECT_EQ(weekday(4), "Wednesday");
+  EXPECT_EQ(weekday(5), "Wednesday") << "Tab out of the field";
+  EXPECT_EQ(weekday(7), "") << "emptied";
+  EXPECT_EQ(weekday(10), "Thursday");
+  EXPECT_EQ(weekday(11), "Thursday");
+  EXPECT_EQ(At(12, 3, 36, 35), "Monthly");
+  EXPECT_EQ(At(13, 3, 36, 35), "");
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(EventFormTest, AFloatingTypeNeverMovesTheTypedDateBack) {
+  // Friday 15 March 2024. Typed 20 May: the 1st business day of May lies before it, so the
+  // event starts on June's.
+  Show({});
+  Add(Fill({{1, "5/20/2024"}, {2, "1bu"}, {6, "Pay"}}));
+  EXPECT_EQ(Saved("Pay"), "06/03/2024 1Bu     0000  Pay");
+  // A sticky event typed for today is not born overdue on the 1st.
+  Show({});
+  Add(Fill({{1, "3/15/2024"}, {2, "1bu"}, {3, "\t"}, {6, "Bill"}}));
+  EXPECT_EQ(Saved("Bill"), "04/01/2024 1Bu+    0000  Bill");
+  // A yearly rule whose day this year lies before the typed date: next year's.
+  Show({});
+  Add(Fill({{1, "3/20/2024"}, {2, "2tumar"}, {6, "Yearly"}}));
+  EXPECT_EQ(Saved("Yearly"), "03/11/2025 2TuMar  0000  Yearly");
+}
+
 TEST_F(EventFormTest, TheRefusalsKeepTheFormOpen) {
   struct Case {
     std::vector<std::pair<int, std::string>> fields;

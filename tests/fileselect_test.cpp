@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/startup.hpp"
+#include "text/cp437.hpp"
 #include "core/history.hpp"
 #include "platform/env.hpp"
 #include "tests/mainscreen_fixture.hpp"
@@ -70,20 +71,21 @@ class FileSelectTest : public lv::testing::MainScreenTest {
   std::string oldHome;
 };
 
-TEST_F(FileSelectTest, ListsFilesAndDirectoriesSortedWithoutHiddenSystemOrUnnamableFiles) {
+TEST_F(FileSelectTest, ListsFilesAndDirectoriesSortedWithoutHiddenSystemOrHistoryFiles) {
+  WriteFile(dir / "old.hst", "");
   ListDirectory(dir / "*.*");
   SortDirectoryList();
   std::vector<std::string> names;
   for (int n = 1; !DirectoryEntryName(n).empty(); ++n) names.push_back(DirectoryEntryName(n));
   const std::string d = dir.Path() + "/";
-  EXPECT_EQ(names, (std::vector<std::string>{d + ".", d + "..", d + "A.DAT", d + "b.dat", d + "notes",
-                                             d + "prog.exe", d + "sub"}));
+  EXPECT_EQ(names, (std::vector<std::string>{d + ".", d + "..", d + "A.DAT", d + "b.dat", d + "my_file.dat",
+                                             d + "notes", d + "prog.exe", d + "sub"}));
   EXPECT_EQ(DirectoryList[2].Ext, "DAT");
-  EXPECT_TRUE(DirectoryList[6].IsDirectory);
+  EXPECT_TRUE(DirectoryList[7].IsDirectory);
   EXPECT_EQ(DirectoryEntryName(0), "");
-  EXPECT_EQ(DirectoryEntryName(8), "");
+  EXPECT_EQ(DirectoryEntryName(9), "");
   ListDirectory(dir / "*.DAT");
-  EXPECT_EQ(DirectoryList.size(), 2u) << "patterns match in any case; the FIFO and the link are left out";
+  EXPECT_EQ(DirectoryList.size(), 3u) << "patterns match in any case; the FIFO and the link are left out";
   ClearDirectoryList();
   EXPECT_TRUE(DirectoryList.empty());
 }
@@ -106,22 +108,48 @@ TEST_F(FileSelectTest, BareNamesAreCompletedAndKeepTheirCase) {
   }
 }
 
+TEST_F(FileSelectTest, AnyNameTheSystemAllowsIsTaken) {
+  // As at start-up: blanks, "_", accents, long names; only a new name's missing parts
+  // come from the program.
+  const std::string d = dir.Path() + "/";
+  for (const std::string name : {"my_file.dat", "a b.dat", "caf\xC3\xA9.dat", "a much longer name.calendar"}) {
+    std::string text = name, message;
+    EXPECT_TRUE(Resolve(text, message)) << name;
+    EXPECT_EQ(text, d + name);
+  }
+  std::string text = "caf\xC3\xA9", message;
+  EXPECT_TRUE(Resolve(text, message));
+  EXPECT_EQ(text, d + "caf\xC3\xA9.DAT");
+}
+
 TEST_F(FileSelectTest, UnacceptableNamesAreRefusedWithTheTypedText) {
   const std::string tooLong = std::string(250, 'd') + "/x.dat";
-  for (const std::string typed : {"my_file.dat", "longername.dat", "old.hst", "nodir/x.dat", "newdir/",
-                                  "pipe.dat", "link.dat", "a b.dat", "caf\xe9.dat", tooLong.c_str()}) {
+  for (const std::string typed : {"old.hst", "nodir/x.dat", "newdir/", "pipe.dat", "link.dat"}) {
     std::string text = typed, message;
     EXPECT_FALSE(Resolve(text, message)) << typed;
-    EXPECT_EQ(text, typed.substr(0, 255));
+    EXPECT_EQ(text, typed);
     EXPECT_EQ(message, "") << "the field's own error text is shown";
   }
+  std::string text = tooLong, message;
+  EXPECT_FALSE(Resolve(text, message)) << "refused, never cut";
+  EXPECT_EQ(message, "*** File name longer than 255 characters ***");
+}
+
+TEST_F(FileSelectTest, AFolderThatCannotBeReadSaysSo) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  mkdir((dir / "locked").c_str(), 0);
+  std::string text = dir / "locked/*.*", message;
+  EXPECT_FALSE(Resolve(text, message));
+  EXPECT_EQ(message, "Directory cannot be read");
+  chmod((dir / "locked").c_str(), 0755);
 }
 
 TEST_F(FileSelectTest, ABlankEntryListsTheEventDirectoryAndTakesThePickedFileAsItIs) {
   std::string text, message;
-  // Lines: the directory, its parent, A.DAT, b.dat, notes, sub (prog.exe is left out).
-  ASSERT_TRUE(
-      Resolve(text, message, {tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyEnter}));
+  // Lines: the directory, its parent, A.DAT, b.dat, my_file.dat, notes, sub (prog.exe is
+  // left out).
+  ASSERT_TRUE(Resolve(text, message,
+                      {tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyDown, tui::KeyEnter}));
   EXPECT_EQ(text, dir / "notes") << "a picked file is not given .DAT";
   ASSERT_FALSE(asked.empty());
   EXPECT_TRUE(Shown(0, dir.Path()));
@@ -130,7 +158,7 @@ TEST_F(FileSelectTest, ABlankEntryListsTheEventDirectoryAndTakesThePickedFileAsI
   EXPECT_TRUE(Shown(0, dir / "sub"));
   EXPECT_FALSE(Shown(0, "prog.exe"));
   EXPECT_FALSE(Shown(0, "hidden"));
-  EXPECT_FALSE(Shown(0, "my_file"));
+  EXPECT_TRUE(Shown(0, "my_file.dat"));
   EXPECT_EQ(LastFileEntry, dir / "*.*");
 }
 
@@ -191,11 +219,11 @@ TEST_F(NewFileTest, FileNotFoundAsksAndNoCancels) {
 }
 
 TEST_F(NewFileTest, ARefusedNameStaysInTheFieldWithItsErrorText) {
-  Answer(Join({Typed("my_file.dat"), {tui::KeyEnter, tui::KeyEsc}}));
+  Answer(Join({Typed("old.hst"), {tui::KeyEnter, tui::KeyEsc}}));
   NewFileDialog();
   ASSERT_FALSE(asked.empty());
   EXPECT_TRUE(Shown(asked.size() - 1, "*** Invalid or illegal file name ***"));
-  EXPECT_TRUE(Shown(asked.size() - 1, "my_file.dat"));
+  EXPECT_TRUE(Shown(asked.size() - 1, "old.hst"));
   EXPECT_TRUE(Shown(0, "Name of new lorveter file:"));
   EXPECT_EQ(RequestedFileName, "");
 }

@@ -302,6 +302,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "   7",
                  "   7",
                  0},
+        EditCase{"RightJustifiedLoneZeroIsReplaced",
+                 "0",
+                 FieldNumeric | FieldRightJustify,
+                 4,
+                 {'9', '9', '9'},
+                 " 999",
+                 " 999",
+                 0},
+        EditCase{"NumberLoneZeroIsReplacedAfterIt", "0", FieldNumeric, 4, {KeyEnd, '5'}, "5", "5   ", 0},
+        EditCase{"NumberZeroOverwritten", "0", FieldNumeric, 4, {'5', '0'}, "50", "50  ", 0},
         EditCase{"RightJustifiedCursorKeysStay",
                  "12",
                  FieldNumeric | FieldRightJustify,
@@ -407,6 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"RightJustifiedStep", "12", FieldNumeric | FieldRightJustify, 4, "+", "  13",
                                0},
                       StepCase{"TextTypesTheSigns", "", 0, 5, "+-*", "+-*", 0},
+                      StepCase{"DigitAfterAStepToZero", "1", FieldNumeric, 4, "-5", "5", 0},
                       StepCase{"LettersFieldBeepsAtSigns", "", FieldLetters, 5, "+-*", "", 3}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
@@ -730,12 +741,16 @@ TEST_F(FormTest, ClicksOnFieldsAndButtons) {
            [&] {
              EXPECT_EQ(form->Position(), 1);
              EXPECT_EQ(Value(1), "abc");
-             term->PushClick(kFieldCol + 1, FieldRow(1));  // on the current field: emptied and checked
+             term->PushClick(kFieldCol + 1, FieldRow(1));  // on the current field: the cursor goes there
            },
            [&] {
-             EXPECT_EQ(Value(1), "");
-             EXPECT_EQ(MessageText(1, 25), " Field requires an entry ");
+             EXPECT_EQ(Value(1), "abc") << "a click empties nothing";
+             EXPECT_EQ(form->CursorPosition(), 2);
+             EXPECT_EQ(term->LastCursor().col, kFieldCol + 1);
+             EXPECT_EQ(MessageText(1, 25), std::string(25, ' ')) << "nor checks the field";
              term->PushKeys("q");
+             term->PushClick(kFieldCol + 8, FieldRow(1));  // past the value: just after it
+             term->PushKeys("!");
              term->PushClick(kFieldCol + 1, FieldRow(3));
              term->PushClick(kFieldCol + 1, FieldRow(3));  // on the current check box: toggled
            },
@@ -756,8 +771,39 @@ TEST_F(FormTest, ClicksOnFieldsAndButtons) {
   form->RunForm();
   EXPECT_FALSE(ranOut);
   EXPECT_EQ(FormResult, 1);
-  EXPECT_EQ(Value(1), "q");
+  EXPECT_EQ(Value(1), "aqc!");
   EXPECT_EQ(Value(2), "def");
+}
+
+TEST_F(FormTest, CharactersBeyondAsciiAreTypedAsCodePage437) {
+  Make({{"", 0, 20}, {"", FieldNumeric, 4}});
+  SoundEnabled = false;
+  // "Café Müller", then "¡" and "╗", whose bytes are the codes of Alt-X and F1: typed, not
+  // commands. The euro sign, a CJK character and an emoji beep once each and change nothing.
+  term->PushBytes("Caf\xC3\xA9 M\xC3\xBCller\xC2\xA1\xE2\x95\x97\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80\t");
+  term->PushBytes("\xC3\xA9" "7");  // a number field takes no letter
+  term->PushKey(KeyAltX);
+  form->RunForm();
+  EXPECT_EQ(Value(1), "Caf\x82 M\x81ller\xAD\xBB");
+  EXPECT_EQ(Shown(1, 13), "Café Müller¡╗");
+  EXPECT_EQ(Value(2), "7");
+  EXPECT_EQ(term->Bells(), 3) << "even with the sound off; the refused é is silent like any wrong key";
+}
+
+TEST_F(FormTest, TheChangeRoutineFollowsEveryChangeOfTheValue) {
+  std::vector<std::string> seen;
+  Make({{"", 0, 10}});
+  form->SetFieldChanged([&seen](EntryForm& f) { seen.push_back(f.GetFieldText(0)); });
+  steps = {[&] { form->SetFieldText(1, "set"); }};
+  Run("ab\b\t\t");  // the Tabs change nothing
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "a", "set"}));
+}
+
+TEST_F(FormTest, TheBottomFrameSaysHowToAccept) {
+  Make({{"x"}});
+  steps = {[&] { EXPECT_EQ(Text(20, 25, 54), " Ctrl-Enter or Ctrl-J accepts "); }};
+  form->RunForm();
+  EXPECT_TRUE(ranOut);
 }
 
 TEST_F(FormTest, HelpKeyGivesTheFieldHelpOrTheFormHelp) {

@@ -204,21 +204,56 @@ TEST(InputDecoder, UnknownSequencesAreDroppedWhole) {
       << "Alt-1";
 }
 
-TEST(InputDecoder, NonAsciiCharactersAreDropped) {
-  EXPECT_EQ(Decode("a\xc3\xa9"
-                   "b"),
-            (std::vector<int>{'a', 'b'}));
-  EXPECT_EQ(Decode("\xe2\x82\xac"
-                   "c"),
-            std::vector<int>{'c'});
-  EXPECT_EQ(Decode("\xf0\x9f\x98\x80"
-                   "d"),
-            std::vector<int>{'d'});
-  EXPECT_EQ(Decode("\xc3"
-                   "e"),
-            std::vector<int>{'e'})
+// What each input stands for: "k" and the code for a key, "c" and the code page 437 byte
+// for a typed character beyond ASCII, "?" for a character that code page lacks.
+std::vector<std::string> Kinds(const std::string& bytes) {
+  InputDecoder d;
+  for (char c : bytes) d.Feed(static_cast<std::uint8_t>(c), 0);
+  d.Flush();
+  std::vector<std::string> out;
+  DecodedInput in;
+  while (d.Next(in)) {
+    if (in.kind == KeyKind::Untypable)
+      out.push_back("?");
+    else
+      out.push_back((in.kind == KeyKind::Character ? "c" : "k") + std::to_string(in.key));
+  }
+  return out;
+}
+
+TEST(InputDecoder, CharactersBeyondAsciiAreMarkedAsCharacters) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Kinds("a\xC3\xA9"
+                  "b"),
+            (V{"k97", "c130", "k98"}))
+      << "é is code page 437 byte 130";
+  // Their bytes are the codes of command keys (Alt-F, Alt-X, F1), which they never become.
+  EXPECT_EQ(Kinds("\xC3\xAD\xC2\xA1\xE2\x95\x97"), (V{"c161", "c173", "c187"}));
+  EXPECT_EQ(Kinds("\xC3\x9F\xC2\xA3\xC3\xB1"), (V{"c225", "c156", "c164"})) << "ß £ ñ";
+  EXPECT_EQ(Kinds("\xE2\x82\xAC"
+                  "c\xE4\xB8\xAD\xF0\x9F\x98\x80"
+                  "d"),
+            (V{"?", "k99", "?", "?", "k100"}))
+      << "the euro sign, a CJK character and an emoji: once each";
+  EXPECT_EQ(Kinds("\xC3"
+                  "e"),
+            (V{"?", "k101"}))
       << "a broken character keeps the next key";
+  EXPECT_EQ(Kinds("\xA9x"), (V{"?", "k120"})) << "a stray continuation byte";
+  EXPECT_EQ(Kinds("\x1B\xC3\xA9"), (V{"c130"})) << "Alt with a character: the character";
+  EXPECT_EQ(Kinds("\xC3"), (V{"?"})) << "cut short at the end of input";
   EXPECT_EQ(Decode(std::string("\x00", 1)), std::vector<int>{});
+}
+
+TEST(InputDecoder, ModifiedKeyReports) {
+  using V = std::vector<std::string>;
+  // xterm's modifyOtherKeys and the CSI u form: Ctrl-Enter is 10, as Ctrl-J is.
+  EXPECT_EQ(Kinds("\x1B[27;5;13~\x1B[13;5u"), (V{"k10", "k10"}));
+  EXPECT_EQ(Kinds("\x1B[27;1;13~\x1B[13u\x1B[27;2;13~"), (V{"k13", "k13", "k13"}));
+  EXPECT_EQ(Kinds("\x1B[27;2;9~\x1B[9u\x1B[27;5;97~\x1B[97;3u\x1B[233u"),
+            (V{"k143", "k9", "k1", "k158", "c130"}))
+      << "Shift-Tab, Tab, Ctrl-A, Alt-A, é";
+  EXPECT_EQ(Kinds("\x1B[27;5;49~\x1B[?1u"), (V{})) << "Ctrl-1 and a flags report mean nothing";
 }
 
 TEST(InputDecoder, SequenceSplitAcrossReadsWithinTheTimeout) {

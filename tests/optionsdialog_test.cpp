@@ -45,7 +45,7 @@ class OptionsDialogTest : public lv::testing::MainScreenTest {
     tui::SetDefaultColors();
     Settings = SettingsRecord{};
     ApplyToolkitSettings();
-    ColorsChanged = ColorDisplayChanged = false;
+    ColorsChanged = ColorDisplayChanged = OptionFileColorWord = false;
     KeepOnceMode = KeepQuickMode = true;
     OptionFileEventWord.clear();
     cat::ResetCategoryTable();
@@ -210,6 +210,39 @@ TEST_F(OptionsDialogTest, TheColourEditorSetsTheCursorElementsAndResets) {
   Dialog(Join({To(19), {' ', tui::KeyEnter, '2', '1', tui::KeyEsc, '1'}}));
   EXPECT_EQ(ColorTable[tui::PAST], (tui::ColorPair{tui::YELLOW, tui::BLACK}));
   EXPECT_EQ(ColorTable[tui::CURSOR], (tui::ColorPair{tui::BLACK, tui::CYAN}));
+}
+
+TEST_F(OptionsDialogTest, EnterOnChangeColorsOpensTheEditor) {
+  Dialog(Join({To(19), {tui::KeyEnter, tui::KeyEsc}}));
+  ASSERT_GE(asked.size(), 20u);
+  EXPECT_TRUE(Shown(19, "Select Field")) << "Enter alone, on the untouched mark";
+  EXPECT_TRUE(Shown(asked.size() - 1, "[.] Change colors")) << "the mark is back";
+  // Accepting the form from that field opens nothing.
+  Dialog(To(19));
+  EXPECT_FALSE(AnyShown("Select Field"));
+}
+
+TEST_F(OptionsDialogTest, RightJustifiedNumbersReplaceALoneZero) {
+  Settings.WarnDays = "0";
+  Settings.DateCheckDays = 0;
+  Dialog(Join({To(17), {'9', '9', '9', '9', tui::KeyTab, '9', '9', '9'}}));
+  EXPECT_EQ(Settings.WarnDays, "9999");
+  EXPECT_EQ(Settings.DateCheckDays, 999);
+}
+
+TEST_F(OptionsDialogTest, AMonoWordReadFromTheOptionFileIsSavedAgain) {
+  for (const bool held : {true, false}) {
+    lv::testing::WriteFile(dir / "LORVETER.OPT", held ? "/NA /Mono\r\n" : "/NA\r\n");
+    SetDefaults();
+    CaptureCommandTail("");
+    ASSERT_TRUE(ReadStartupOptions());
+    // Save checked, nothing else changed.
+    Dialog(Join({To(20), {' '}}));
+    const std::vector<std::string> file = OptionFile();
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file[1].find(" /Mono") != std::string::npos, held) << file[1];
+    EXPECT_EQ(file[1].find("/Color") == std::string::npos, true) << file[1];
+  }
 }
 
 TEST_F(OptionsDialogTest, CautionsDecideWhatIsSaved) {

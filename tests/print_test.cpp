@@ -10,8 +10,11 @@
 
 #include <cerrno>
 
+#include "core/paths.hpp"
+#include "platform/fs.hpp"
 #include "platform/printer.hpp"
 #include "tests/mainscreen_fixture.hpp"
+#include "tui/prompt.hpp"
 
 namespace lv::print {
 namespace {
@@ -195,6 +198,24 @@ TEST_F(Print, ToACommandTheSameBytes) {
             Header("All Events", "Catagory \"*\" - All Categories", 1) + Dentist + Team + Rent + Far + "\f");
 }
 
+TEST_F(Print, TheClosingMessageSaysWhereTheOutputWent) {
+  ShowEvents();
+  const auto message = [] { return Row(tui::ScreenRows - 3); };
+  PrintWith('3', '*');
+  EXPECT_NE(message().find("Printed to " + paths::ShortenPath(dir / "out.prn", 60)), std::string::npos)
+      << message();
+  Printer("|cat > " + (dir / "out.prn"));
+  PrintWith('3', '*');
+  EXPECT_NE(message().find("Printed through the command cat > "), std::string::npos) << message();
+  unsetenv(platform::PrinterVariable);
+  PrintWith('3', '*');
+  EXPECT_NE(message().find("Printed to " +
+                           paths::ShortenPath(platform::CurrentDirectory() + "/LORVETER.PRN", 60)),
+            std::string::npos)
+      << message();
+  unlink((platform::CurrentDirectory() + "/LORVETER.PRN").c_str());
+}
+
 TEST_F(Print, NotReadyRetryGoesOnWhereItStopped) {
   ShowEvents();
   Printer(dir / "later/out.prn");
@@ -211,6 +232,9 @@ TEST_F(Print, NotReadyRetryGoesOnWhereItStopped) {
   EXPECT_TRUE(boxShown);
   EXPECT_EQ(ReadFile(dir / "later/out.prn"),
             Header("Today's Events", "Catagory \"*\" - All Categories", 1) + Dentist + Team + "\f");
+  // The closing message aside, the screen is as it was.
+  EXPECT_NE(Row(tui::ScreenRows - 3).find("Printed to "), std::string::npos);
+  tui::ShowMessageLine("");
   before.ExpectSame(lv::testing::ToolkitState::Take());
 }
 

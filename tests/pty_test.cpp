@@ -386,6 +386,40 @@ TEST_F(LorvetInAShell, ClosingTheWindowKeepsTheRunsWork) {
   }
 }
 
+// Adding events the way the help tells it: F5, the fields with Tab, Ctrl-Enter in any field
+// (as xterm's modifyOtherKeys and the CSI u form report it), then YES. Accented letters go
+// into the file as code page 437; a character that code page lacks beeps and is left out.
+TEST_F(LorvetOnTerminal, EventsAddedWithAccentsAndCtrlEnter) {
+  WriteFile(dir_ / "LORVETER.DAT", "");
+  Start();
+  ASSERT_TRUE(WaitFor("F3:Exit&Save")) << screen_.Dump();
+  const struct {
+    std::string text, ctrlEnter, shown;
+  } events[] = {
+      {"Caf\xC3\xA9 M\xC3\xBCller \xE2\x82\xAC", "\x1b[27;5;13~", "Caf\xC3\xA9 M\xC3\xBCller"},
+      {"\xC3\x91" "and\xC3\xBA \xC2\xA1ol\xC3\xA9!", "\x1b[13;5u", "\xC3\x91" "and\xC3\xBA \xC2\xA1ol\xC3\xA9!"},
+  };
+  for (const auto& e : events) {
+    Send("\x1b[15~");  // F5
+    ASSERT_TRUE(WaitFor("Add New Event")) << screen_.Dump();
+    ASSERT_TRUE(WaitFor("Ctrl-Enter or Ctrl-J accepts")) << screen_.Dump();
+    // Due Date "*" (today), Event Type M, Tab on to the Lorveter field.
+    Send("*\tm\t\t\t\t" + e.text);
+    ASSERT_TRUE(WaitFor(e.shown)) << screen_.Dump();
+    Send(e.ctrlEnter);
+    ASSERT_TRUE(WaitFor("Add Event?")) << screen_.Dump();
+    Send("y");
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("Add New Event"); })) << screen_.Dump();
+    ASSERT_TRUE(WaitFor(e.shown)) << screen_.Dump();
+  }
+  Send("\x1bOR");  // F3
+  EXPECT_EQ(WaitForExit(), 0);
+  const std::string saved = ReadFile(dir_ / "LORVETER.DAT");
+  EXPECT_NE(saved.find(" Caf\x82 M\x81ller\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" \xA5" "and\xA3 \xAD" "ol\x82!\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find('\xE2'), std::string::npos) << "no UTF-8 in the file";
+}
+
 // A file named in UTF-8 on the command line is the file opened and saved.
 TEST_F(LorvetOnTerminal, AnAccentedPathOpensTheExistingFile) {
   std::filesystem::create_directory(dir_ / "caf\xC3\xA9");

@@ -11,6 +11,7 @@
 #include "app/options.hpp"
 #include "core/category.hpp"
 #include "core/paths.hpp"
+#include "platform/env.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "screens/searchcriteria.hpp"
 #include "startup_fixture.hpp"
@@ -400,6 +401,38 @@ TEST_F(SettingsTest, PlainWordNamesTheEventFile) {
   ASSERT_TRUE(ReadStartupOptions());
   EXPECT_EQ(Settings.EventFileName, dir_ / "other.dat") << "the name keeps its case";
   EXPECT_EQ(Console(), "");
+}
+
+TEST_F(SettingsTest, AnArgumentIsOneNameBlanksAndAll) {
+  std::string args[] = {"lorvet", "my file.dat", "/A"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
+  const std::string tail = platform::CommandTail(3, argv);
+  EXPECT_EQ(tail, "\"my file.dat\" /A");
+  CaptureCommandTail(tail);
+  ASSERT_TRUE(ReadStartupOptions());
+  EXPECT_EQ(Settings.EventFileName, dir_ / "my file.dat") << "a new file of that name";
+  EXPECT_TRUE(Settings.AutoSave);
+
+  // Option words given as one argument are still option words.
+  SetDefaults();
+  CaptureCommandTail("\"/a /nb\"");
+  ASSERT_TRUE(ReadStartupOptions());
+  EXPECT_TRUE(Settings.AutoSave);
+  EXPECT_FALSE(Settings.Backup);
+  EXPECT_EQ(Settings.EventFileName, "LORVETER.DAT");
+}
+
+TEST_F(SettingsTest, AStartUpNameTooLongIsRefusedNeverCut) {
+  const std::string name = std::string(300, 'x') + ".dat";
+  std::string args[] = {"lorvet", name};
+  char* argv[] = {args[0].data(), args[1].data()};
+  CaptureCommandTail(platform::CommandTail(2, argv));
+  term_->PushKeys("n");
+  EXPECT_FALSE(ReadStartupOptions());
+  EXPECT_EQ(Console(),
+            "Event file name is longer than 255 characters\n\nDo you wish to continue anyway? N\n"
+            "Program terminated\n");
+  EXPECT_FALSE(lv::testing::Exists(dir_ / name.substr(0, 255)));
 }
 
 TEST_F(SettingsTest, OptionFileIsFoundAlongTheSearchPath) {

@@ -58,12 +58,14 @@ TEST_F(Shell, RunsTheCommandProcessorWithTheMarkerAndRebuildsTheMainScreen) {
   setenv("COMSPEC",
          Script("probe", "#!/bin/sh\necho \"$LORVET_SHELL\" > " + (dir / "marker") + "\nexit 3\n").c_str(),
          1);
-  term->ClearConsoleText();
+  platform::ConsoleOutput("what the terminal showed before\n", 0x07);
   term->PushTypeAhead("d");  // typed before the return: not a command
   mainscreen::RunCommand(tui::KeyF7);
   EXPECT_EQ(ReadFile(dir / "marker"), std::to_string(getpid()) + "\n");
   EXPECT_EQ(ShellErrorCode, 0) << "an exit status is no error";
-  EXPECT_EQ(term->ConsoleText(), "\n" + text::CenterText("Type EXIT to return to LORVET", 80) + "\n\n");
+  EXPECT_EQ(term->ConsoleClears(), 1);
+  EXPECT_EQ(term->ConsoleText(), "\n" + text::CenterText("Type EXIT to return to LORVET", 80) + "\n\n")
+      << "the screen is cleared before the bar";
   EXPECT_TRUE(term->ScriptEmpty());
   EXPECT_EQ(tui::LastKey, 0);
   ExpectMainScreen();

@@ -74,6 +74,11 @@ const std::unordered_map<char32_t, unsigned char>& UpperHalf() {
 
 char32_t Cp437Glyph(unsigned char c) { return kGlyphs[c]; }
 
+int Cp437UpperOf(char32_t c) {
+  const auto it = UpperHalf().find(c);
+  return it != UpperHalf().end() ? it->second : -1;
+}
+
 std::string GlyphUtf8(unsigned char c) {
   std::string s;
   AppendUtf8(s, kGlyphs[c]);
@@ -162,8 +167,8 @@ std::string Utf8ToCp437(std::string_view s) {
       ++i;
       continue;
     }
-    auto it = UpperHalf().find(cp);
-    out += it != UpperHalf().end() ? static_cast<char>(it->second) : '?';
+    const int b = Cp437UpperOf(cp);
+    out += b >= 0 ? static_cast<char>(b) : '?';
     i += len;
   }
   return out;

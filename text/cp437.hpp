@@ -24,4 +24,8 @@ std::string VisibleUtf8(std::string_view s, bool keepLineEnds = false);
 // Command-line text: characters the code page lacks (or broken UTF-8) become "?".
 std::string Utf8ToCp437(std::string_view s);
 
+// The code page 437 byte (128-255) that shows this character; -1 when the upper half of the
+// code page lacks it.
+int Cp437UpperOf(char32_t c);
+
 }  // namespace lv::text

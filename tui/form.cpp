@@ -147,7 +147,8 @@ bool EntryForm::Accepts(const FormField& f, KeyCode key) const {
     case FieldLetters:
       return IsLetter(key);
     default:
-      return key >= 32 && key <= 126;
+      // Code page 437 above 127 arrives only as a typed character.
+      return key >= 32 && key != 127;
   }
 }
 
@@ -187,6 +188,22 @@ void EntryForm::AddFormField(int col, int row, int width, std::string_view value
 
 void EntryForm::SetFieldKeyFilter(FieldKeyFilter filter) {
   if (added_ > 0) fields_[static_cast<std::size_t>(added_ - 1)].keyFilter = std::move(filter);
+}
+
+void EntryForm::SetFieldChanged(FieldChanged changed) {
+  if (added_ > 0) fields_[static_cast<std::size_t>(added_ - 1)].changed = std::move(changed);
+}
+
+void EntryForm::NotifyChanged(FormField& f) {
+  if (!f.changed) return;
+  FormField* const saved = current_;
+  const int cursor = cursorPos_;
+  const int x = CursorRawX(), y = WhereY();
+  current_ = &f;
+  f.changed(*this);
+  current_ = saved;
+  cursorPos_ = cursor;
+  SetCursorRaw(x, y);
 }
 
 void EntryForm::SetStartField(int n) {
@@ -237,6 +254,7 @@ void EntryForm::RunForm() {
   position_ = startField_;
   SelectField();
   DrawFormButtons();
+  DrawAcceptHint();
   ShowMouse();
   SetResult(0);
   message_.clear();
@@ -310,6 +328,8 @@ void EntryForm::RunKeyLoop() {
     GetKey();
     if (InputEvent != InputNone && !message_.empty()) ClearFieldMessage();
     key_ = LastKey;
+    FormField* const edited = OnField() ? current_ : nullptr;
+    const std::string before = edited != nullptr ? edited->value : std::string();
     switch (InputEvent) {
       case InputCloseBox:
         key_ = KeyEsc;
@@ -329,6 +349,7 @@ void EntryForm::RunKeyLoop() {
         key_ = 0;
         break;
     }
+    if (edited != nullptr && edited->value != before) NotifyChanged(*edited);
     if (InputEvent != InputNone && result_ == 0) UpdateFormCursor();
   } while (!ends(key_));
 }
@@ -354,20 +375,21 @@ void EntryForm::HandleClick() {
     UpdateFormCursor();
     return;
   }
-  PushColor();
-  SetNormalColor(fg_, bg_);
   if (Type(*current_) == FieldCheckBox) {
+    PushColor();
+    SetNormalColor(fg_, bg_);
     ToggleCheckBox();
-  } else {
-    if (current_->flags & FieldRightJustify) {
-      ClearFieldText();
-    } else {
-      FieldHome();
-      FieldDeleteToEnd();
-    }
-    ValidateField();
+    PopColor();
+    return;
   }
-  PopColor();
+  // A click in the field being edited puts the cursor where it points; only the keys
+  // empty a field, so a click never loses what was typed.
+  if (!(current_->flags & FieldRightJustify)) {
+    const int column = PixelToColumn(Mouse.pressX) - window_.x1 + 1;
+    cursorPos_ = std::clamp(column - current_->col + 1, 1,
+                            std::min(static_cast<int>(current_->value.size()), current_->width) + 1);
+  }
+  PlaceCursor();
 }
 
 void EntryForm::ShowHelpFor(int n) {
@@ -457,6 +479,10 @@ void EntryForm::HandleKey() {
     case KeyAltX:
       key_ = KeyEsc;
       position_ = count_ + 1;
+      break;
+    case 0:
+      // A character beyond ASCII (LastKey is 0 for it): text fields take it.
+      if (onField && TypedChar != 0) TypeFieldChar(TypedChar);
       break;
     default:
       if (onField && key_ >= 32 && key_ <= 126) TypeFieldChar(key_);
@@ -549,6 +575,23 @@ void EntryForm::DrawFormButtons() {
   ShowMouse();
 }
 
+void EntryForm::DrawAcceptHint() {
+  // Neither F10 nor PgDn accepts a form: its bottom frame line says what does.
+  const std::string_view hint = AcceptHint;
+  const int row = window_.y2 + 1;
+  const int width = window_.x2 - window_.x1 + 1;
+  if (row > ScreenRows || width < static_cast<int>(hint.size()) + 4) return;
+  const int col = window_.x1 + (width - static_cast<int>(hint.size())) / 2;
+  // Only on a frame: a single or double line under the whole hint.
+  for (int x = col - 1; x <= col + static_cast<int>(hint.size()); ++x)
+    if (GetCell(x, row).ch != 0xC4 && GetCell(x, row).ch != 0xCD) return;
+  const std::uint8_t attr = GetCell(col, row).attr;
+  HideMouse();
+  for (std::size_t i = 0; i < hint.size(); ++i)
+    PutCell(col + static_cast<int>(i), row, static_cast<std::uint8_t>(hint[i]), attr);
+  ShowMouse();
+}
+
 void EntryForm::UpdateFormCursor() {
   if (!OnField()) {
     HideCursor();
@@ -594,6 +637,12 @@ void EntryForm::TypeFieldChar(KeyCode key) {
     return;
   }
   const char ch = static_cast<char>(key);
+  // Like a calculator, a digit typed after a lone 0 replaces it.
+  if (Type(f) == FieldNumeric && text::Trim(f.value) == "0" &&
+      ((f.flags & FieldRightJustify) || cursorPos_ > static_cast<int>(f.value.size()))) {
+    f.value = (f.flags & FieldRightJustify) ? std::string(static_cast<std::size_t>(f.width), ' ') : std::string();
+    cursorPos_ = (f.flags & FieldRightJustify) ? f.width : 1;
+  }
   if (f.flags & FieldRightJustify) {
     // Like a calculator: the digit comes in at the right and the value moves left.
     if (static_cast<int>(f.value.size()) >= f.width && f.value[0] != ' ') {
@@ -867,6 +916,7 @@ void EntryForm::SetFieldText(int n, std::string_view text) {
   RedrawValue();
   current_ = saved;
   cursorPos_ = cursor;
+  NotifyChanged(*f);
   if (running_ && OnField()) PlaceCursor();
 }
 

@@ -42,6 +42,9 @@ using FormHelp = std::function<void(int field)>;
 // Sees every key typed while its field is current, before the form does; may change it
 // (0 drops the key).
 using FieldKeyFilter = std::function<void(EntryForm& form, KeyCode& key)>;
+// Runs with its field current whenever the field's value has changed (typing, steps,
+// emptying, SetFieldText): redraws what the screen shows beside the field.
+using FieldChanged = std::function<void(EntryForm& form)>;
 
 struct FormField {
   int col = 0, row = 0;  // inside the dialog's text window, 1-based
@@ -56,12 +59,15 @@ struct FormField {
   FieldCheck check;
   FormHelp help;
   FieldKeyFilter keyFilter;
+  FieldChanged changed;
 };
 
 class EntryForm {
  public:
   // The three push buttons, in stop order after the fields.
   static constexpr std::string_view ButtonTexts[3] = {"   OK   ", "  HELP  ", " CANCEL "};
+  // On the window's bottom frame line while the form runs.
+  static constexpr std::string_view AcceptHint = " Ctrl-Enter or Ctrl-J accepts ";
 
   // Saves the mouse regions, remembers the text attribute; overwrite mode, start field 1.
   // Without a help procedure the form shows "Sorry, no help available".
@@ -78,6 +84,8 @@ class EntryForm {
                             FormHelp help = {});
   // Gives the field added last a key filter.
   virtual void SetFieldKeyFilter(FieldKeyFilter filter);
+  // Gives the field added last a routine run whenever its value changes.
+  void SetFieldChanged(FieldChanged changed);
   virtual void SetStartField(int n);
   // Runs until the form is accepted or cancelled; FormResult (and Result()) tells which.
   virtual void RunForm();
@@ -153,6 +161,8 @@ class EntryForm {
   void RunKeyLoop();
   void HandleClick();
   void HandleKey();
+  void NotifyChanged(FormField& f);
+  void DrawAcceptHint();
   void ShowHelpFor(int n);
 
   std::uint8_t checkMark_ = CheckMark;

@@ -12,6 +12,7 @@ namespace lv::tui {
 
 KeyCode LastKey = 0;
 std::uint8_t InputEvent = InputNone;
+std::uint8_t TypedChar = 0;
 
 namespace {
 
@@ -102,6 +103,7 @@ std::uint8_t ReadRawKey() {
 
 void GetKey(bool wheel) {
   LastKey = 0;
+  TypedChar = 0;
   int button = 0;
   FlushScreen();
   platform::PumpInput(0);
@@ -145,6 +147,15 @@ void GetKey(bool wheel) {
   } else if (wheelKey) {
     LastKey = Mouse.wheelLines < 0 ? KeyUp : KeyDown;
     Mouse.wheelLines += Mouse.wheelLines < 0 ? 1 : -1;
+  } else if (InputEvent == InputKey && g_pendingScan == 0 && platform::QueuedKeyKind() != platform::KeyKind::Key) {
+    platform::KeyKind kind;
+    const std::uint8_t c = platform::TakeKey(&kind);
+    if (kind == platform::KeyKind::Character) {
+      TypedChar = c;
+    } else {
+      platform::RingBell();  // nothing the program can store: heard even with the sound off
+      InputEvent = InputNone;
+    }
   } else if (InputEvent == InputKey) {
     LastKey = ReadRawKey();
     if (LastKey == 0) LastKey = static_cast<KeyCode>(ReadRawKey() + 128);

@@ -57,6 +57,10 @@ enum InputEventKind : std::uint8_t { InputNone, InputKey, InputClick, InputClose
 
 extern KeyCode LastKey;
 extern std::uint8_t InputEvent;
+// A character beyond ASCII that code page 437 holds, typed as the last key event: its byte
+// there (128-255). LastKey is 0 then, so it never acts as the command key sharing its code;
+// text fields take it from here. 0 for every other event.
+extern std::uint8_t TypedChar;
 
 // Start-up: no pending scan code.
 void InitKeyboard();
@@ -66,7 +70,8 @@ bool KeyWaiting();
 std::uint8_t ReadRawKey();
 
 // Polls keyboard and mouse once (never waits for input, but gives up the time slice when
-// nothing happened): sets InputEvent and LastKey. Flushes the page first. A held left
+// nothing happened): sets InputEvent, LastKey and TypedChar. A typed character the code page
+// lacks rings the bell, whatever the sound setting, and is no event. Flushes the page first. A held left
 // button repeats only Up, Down, PgUp, PgDn, Left and Right. With wheel true, each notch of
 // the mouse wheel gives three Up or Down keys (InputKey); otherwise notches are dropped.
 void GetKey(bool wheel = false);
