@@ -138,6 +138,14 @@ cal::DayNumber ExplicitDatesEnd(cal::DayNumber today) {
   return cal::DayNumberOf(t.Month, std::min<int>(t.Day, cal::DaysInMonth(t.Month, year)), year);
 }
 
+std::string LorvetRuleValue(const ev::EventRecord& e) {
+  const cal::CalendarDate d = FirstDate(e);
+  std::string v = cal::DateText(d) + " " + ev::FormatFrequencyText(e) + (e.Sticky ? "+" : "") + " " +
+                  cal::ZeroPad(e.WarningDays, 4) + (e.WarnInWeekdays ? "W" : "");
+  if (e.EndNumber != cal::NoEndDate) v += " To:" + cal::DateText(e.EndDate);
+  return v;
+}
+
 std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& events) {
   std::vector<std::string> uids;
   uids.reserve(events.size());

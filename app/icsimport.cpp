@@ -521,7 +521,7 @@ bool ReadImportRequest(const std::string& commandTail, ImportRequest& r) {
       r.IncludePast = true;
     } else if (w == "--category") {
       if (i + 1 >= words.size() || words[i + 1].size() != 1 ||
-          !cat::IsValidCategoryCode(text::UpCase(words[i + 1][0]))) {
+          !ev::IsCategoryCode(text::UpCase(words[i + 1][0]))) {
         r.Error = "--category needs a category code (@, *, 0-9 or A-Z)";
         break;
       }

@@ -392,7 +392,7 @@ TEST_F(LorvetInAShell, ClosingTheWindowKeepsTheRunsWork) {
 TEST_F(LorvetOnTerminal, EventsAddedWithAccentsAndCtrlEnter) {
   WriteFile(dir_ / "LORVETER.DAT", "");
   Start();
-  ASSERT_TRUE(WaitFor("F3:Exit&Save")) << screen_.Dump();
+  ASSERT_TRUE(WaitFor("F3:Exit&Save")) << Screen().Dump();
   const struct {
     std::string text, ctrlEnter, shown;
   } events[] = {
@@ -401,16 +401,16 @@ TEST_F(LorvetOnTerminal, EventsAddedWithAccentsAndCtrlEnter) {
   };
   for (const auto& e : events) {
     Send("\x1b[15~");  // F5
-    ASSERT_TRUE(WaitFor("Add New Event")) << screen_.Dump();
-    ASSERT_TRUE(WaitFor("Ctrl-Enter or Ctrl-J accepts")) << screen_.Dump();
+    ASSERT_TRUE(WaitFor("Add New Event")) << Screen().Dump();
+    ASSERT_TRUE(WaitFor("Ctrl-Enter or Ctrl-J accepts")) << Screen().Dump();
     // Due Date "*" (today), Event Type M, Tab on to the Lorveter field.
     Send("*\tm\t\t\t\t" + e.text);
-    ASSERT_TRUE(WaitFor(e.shown)) << screen_.Dump();
+    ASSERT_TRUE(WaitFor(e.shown)) << Screen().Dump();
     Send(e.ctrlEnter);
-    ASSERT_TRUE(WaitFor("Add Event?")) << screen_.Dump();
+    ASSERT_TRUE(WaitFor("Add Event?")) << Screen().Dump();
     Send("y");
-    ASSERT_TRUE(WaitUntil([&] { return !screen_.Shows("Add New Event"); })) << screen_.Dump();
-    ASSERT_TRUE(WaitFor(e.shown)) << screen_.Dump();
+    ASSERT_TRUE(WaitUntil([&] { return !Screen().Shows("Add New Event"); })) << Screen().Dump();
+    ASSERT_TRUE(WaitFor(e.shown)) << Screen().Dump();
   }
   Send("\x1bOR");  // F3
   EXPECT_EQ(WaitForExit(), 0);
