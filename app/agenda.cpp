@@ -29,20 +29,6 @@ namespace lv::app {
 
 namespace {
 
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < s.size()) {
-    const std::size_t start = s.find_first_not_of(" \t", at);
-    if (start == std::string::npos) break;
-    std::size_t end = s.find_first_of(" \t", start);
-    if (end == std::string::npos) end = s.size();
-    words.push_back(s.substr(start, end - start));
-    at = end;
-  }
-  return words;
-}
-
 bool AllDigits(const std::string& s) {
   if (s.empty() || s.size() > 4) return false;
   for (char c : s)
@@ -101,8 +87,37 @@ class OutputListUI : public evlist::SilentListUI {
 
 }  // namespace
 
+std::vector<std::string> CommandWords(const std::string& tail) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while (at < tail.size()) {
+    const std::size_t start = tail.find_first_not_of(" \t", at);
+    if (start == std::string::npos) break;
+    if (tail[start] == '"') {
+      // An argument that held a blank: one word up to its closing quote.
+      std::size_t close = tail.find('"', start + 1);
+      while (close != std::string::npos && close + 1 < tail.size() && tail[close + 1] != ' ' && tail[close + 1] != '\t')
+        close = tail.find('"', close + 1);
+      if (close != std::string::npos) {
+        words.push_back(tail.substr(start + 1, close - start - 1));
+        at = close + 1;
+        continue;
+      }
+    }
+    std::size_t end = tail.find_first_of(" \t", start);
+    if (end == std::string::npos) end = tail.size();
+    words.push_back(tail.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+std::string QuotedWord(const std::string& word) {
+  return word.find_first_of(" \t") == std::string::npos ? word : "\"" + word + "\"";
+}
+
 bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
-  const std::vector<std::string> words = Words(commandTail);
+  const std::vector<std::string> words = CommandWords(commandTail);
   bool any = false;
   for (const std::string& w : words) any = any || w == "--agenda" || w == "--export-ics" || w == "--month";
   if (!any) return false;
@@ -142,7 +157,7 @@ bool ReadOutputRequest(const std::string& commandTail, OutputRequest& r) {
       break;
     } else {
       if (!rest.empty()) rest += ' ';
-      rest += w;
+      rest += QuotedWord(w);
     }
   }
   if (r.Error.empty()) r.Error = RangeRequestError(r);

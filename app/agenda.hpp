@@ -35,6 +35,11 @@ struct OutputRequest {
 
 // True when the command tail names --agenda or --export-ics; the request is then
 // filled (Error set when the words are wrong).
+// The words of the command tail; an argument that held a blank came in double quotes
+// and is one word again, without them.
+std::vector<std::string> CommandWords(const std::string& tail);
+// A word as the command tail carries it: in double quotes when it holds a blank.
+std::string QuotedWord(const std::string& word);
 bool ReadOutputRequest(const std::string& commandTail, OutputRequest& request);
 
 // The events of the agenda from a list brought up to date, in the main list's

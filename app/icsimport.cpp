@@ -492,14 +492,7 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
 // The command line.
 
 bool ReadImportRequest(const std::string& commandTail, ImportRequest& r) {
-  std::vector<std::string> words;
-  for (std::size_t at = 0; at < commandTail.size();) {
-    const std::size_t b = commandTail.find_first_not_of(" \t", at);
-    if (b == std::string::npos) break;
-    const std::size_t e = std::min(commandTail.find_first_of(" \t", b), commandTail.size());
-    words.push_back(commandTail.substr(b, e - b));
-    at = e;
-  }
+  const std::vector<std::string> words = CommandWords(commandTail);
   if (std::find(words.begin(), words.end(), "--import-ics") == words.end()) return false;
   r = ImportRequest{};
   bool haveFile = false;
@@ -530,7 +523,7 @@ bool ReadImportRequest(const std::string& commandTail, ImportRequest& r) {
       r.Error = "unknown option " + w + " for --import-ics";
     } else {
       if (!rest.empty()) rest += ' ';
-      rest += w;
+      rest += QuotedWord(w);
     }
   }
   r.OptionText = rest;

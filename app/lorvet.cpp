@@ -180,19 +180,6 @@ constexpr const char* kUsage[] = {
     "from its own shell.",
 };
 
-std::vector<std::string> TailWords(const std::string& commandTail) {
-  std::vector<std::string> words;
-  std::size_t at = 0;
-  while (at < commandTail.size()) {
-    const std::size_t start = commandTail.find_first_not_of(" \t", at);
-    if (start == std::string::npos) break;
-    const std::size_t end = std::min(commandTail.find_first_of(" \t", start), commandTail.size());
-    words.push_back(commandTail.substr(start, end - start));
-    at = end;
-  }
-  return words;
-}
-
 // The long options are read before anything else; true when one was found (and done).
 bool LongOption(const std::vector<std::string>& words, int& exitCode) {
   for (const std::string& word : words) {
@@ -225,7 +212,7 @@ bool UnknownLongOption(const std::vector<std::string>& words) {
 }  // namespace
 
 int RunLorvet(const std::string& commandTail) {
-  const std::vector<std::string> words = TailWords(commandTail);
+  const std::vector<std::string> words = CommandWords(commandTail);
   if (int code = 0; LongOption(words, code)) return code;
   if (ImportRequest request; ReadImportRequest(commandTail, request)) {
     if (!request.Error.empty()) {

@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
       lv::platform::ConsoleWriteLine(*line);
     return 0;
   }
-  return lv::batch::RunLorvupd(lv::text::Utf8ToCp437(lv::platform::CommandTail(argc, argv)));
+  return lv::batch::RunLorvupd(lv::text::Utf8ToCp437(lv::platform::CommandTail(argc, argv, false)));
 }

@@ -27,13 +27,13 @@ std::string ProgramPath() {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-std::string CommandTail(int argc, char** argv) {
+std::string CommandTail(int argc, char** argv, bool quoteBlanks) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     // An argument that holds a blank is one name: it goes in double quotes.
     const std::string arg = argv[i];
-    const bool quote = arg.find_first_of(" \t") != std::string::npos && arg.find('"') == std::string::npos;
+    const bool quote = quoteBlanks && arg.find_first_of(" \t") != std::string::npos && arg.find('"') == std::string::npos;
     tail += quote ? "\"" + arg + "\"" : arg;
   }
   // The bytes as given, whole: a path names its file exactly (UTF-8 on Linux), and one

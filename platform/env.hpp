@@ -16,8 +16,9 @@ std::string ProgramPath();
 void SetProgramPath(const std::string& path);
 
 // The command tail: the arguments joined by single blanks, their bytes as given (a
-// path names its file exactly), never cut; an argument that holds a blank is put in
-// double quotes, so that it stays one name.
-std::string CommandTail(int argc, char** argv);
+// path names its file exactly), never cut. With quoteBlanks an argument that holds
+// a blank is put in double quotes, so that it stays one name; without, it is text
+// that goes on with the next argument (lorvupd's event text).
+std::string CommandTail(int argc, char** argv, bool quoteBlanks);
 
 }  // namespace lv::platform

@@ -406,8 +406,9 @@ TEST_F(SettingsTest, PlainWordNamesTheEventFile) {
 TEST_F(SettingsTest, AnArgumentIsOneNameBlanksAndAll) {
   std::string args[] = {"lorvet", "my file.dat", "/A"};
   char* argv[] = {args[0].data(), args[1].data(), args[2].data()};
-  const std::string tail = platform::CommandTail(3, argv);
+  const std::string tail = platform::CommandTail(3, argv, true);
   EXPECT_EQ(tail, "\"my file.dat\" /A");
+  EXPECT_EQ(platform::CommandTail(3, argv, false), "my file.dat /A") << "lorvupd's text runs on";
   CaptureCommandTail(tail);
   ASSERT_TRUE(ReadStartupOptions());
   EXPECT_EQ(Settings.EventFileName, dir_ / "my file.dat") << "a new file of that name";
@@ -426,7 +427,7 @@ TEST_F(SettingsTest, AStartUpNameTooLongIsRefusedNeverCut) {
   const std::string name = std::string(300, 'x') + ".dat";
   std::string args[] = {"lorvet", name};
   char* argv[] = {args[0].data(), args[1].data()};
-  CaptureCommandTail(platform::CommandTail(2, argv));
+  CaptureCommandTail(platform::CommandTail(2, argv, true));
   term_->PushKeys("n");
   EXPECT_FALSE(ReadStartupOptions());
   EXPECT_EQ(Console(),
