@@ -472,15 +472,13 @@ bool ReadRangeWord(const std::vector<std::string>& words, std::size_t& i, RangeR
     return true;
   }
   if (w == "--format") {
-    // The template's words run to the next --word: the command line comes as
-    // words, joined here by one blank.
+    // The template is one argument (blanks and all: the command tail keeps it whole).
     if (!hasNext || words[i + 1].compare(0, 2, "--") == 0) {
       error = "--format needs a template, for example \"{date} {text}\"";
       return true;
     }
     r.HasFormat = true;
     r.Format = words[++i];
-    while (i + 1 < words.size() && words[i + 1].compare(0, 2, "--") != 0) r.Format += ' ' + words[++i];
     return true;
   }
   if (w == "--month") {

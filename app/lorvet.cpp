@@ -135,7 +135,7 @@ constexpr const char* kUsage[] = {
     "DATE is 12/14/2026, 3/15, 15, fri, * (today), +7 or -1 (days), or 2026-12-14:",
     "  lorvet --agenda --from '*' --days 7",
     "--format prints a line per row of {date} {iso} {weekday} {left} {type} {text}",
-    "{memo1} {memo2} {memo3} {memos} {category} {description}, to the next --option:",
+    "{memo1} {memo2} {memo3} {memos} {category} {description} (one argument):",
     "  lorvet --agenda --from '*' --to +30 --format '{iso} {text}'",
     "--month prints month grids (\"*\": a day with events) and the events by day:",
     "  lorvet --month 12/2026 --months 3",

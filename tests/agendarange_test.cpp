@@ -243,7 +243,7 @@ TEST_F(AgendaRange, AYearOfRangesGivesTheExportsDates) {
 
 TEST_F(AgendaRange, RequestWords) {
   OutputRequest r;
-  ASSERT_TRUE(ReadOutputRequest("--agenda --from 3/15 --to +7 --format {date} {text} --memos x.dat", r));
+  ASSERT_TRUE(ReadOutputRequest("--agenda --from 3/15 --to +7 --format \"{date} {text}\" x.dat --memos", r));
   EXPECT_EQ(r.Error, "");
   EXPECT_EQ(r.Range.From, "3/15");
   EXPECT_EQ(r.Range.To, "+7");
