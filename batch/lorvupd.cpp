@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/event.hpp"
+#include "core/eventappend.hpp"
 #include "core/paths.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
@@ -145,22 +146,16 @@ constexpr std::size_t LinePartBytes = 65536;
 UpdateOutcome UpdateEventFile(const std::string& path, const std::string& key, const std::string& record,
                               Progress& progress, int lockWaitMs) {
   platform::File original;
-  platform::FileStatus status;
   bool created = false;
-  {
-    // Another lorvupd or a lorvet saving holds the lock for a moment: wait our turn.
-    platform::OpenModeGuard mode(2, 1);
-    status = platform::OpenFileWaitingForLock(path, original, lockWaitMs);
-    if (status == platform::FileStatus::NotFound) {
-      // A new event file: created empty and locked, then written like any other.
-      status = platform::OpenFileWaitingForLock(path, original, lockWaitMs, true);
-      // Failing to create it is failing to write it; a lock is still a lock.
-      if (status != platform::FileStatus::Ok && status != platform::FileStatus::Locked)
-        return UpdateOutcome::WriteError;
-      created = status == platform::FileStatus::Ok && original.Size() == 0;
-    }
+  // Another lorvupd or a lorvet saving holds the lock for a moment: wait our turn.
+  switch (evfile::OpenForRewrite(path, lockWaitMs, original, created)) {
+    case evfile::AppendOutcome::Written:
+      break;
+    case evfile::AppendOutcome::WriteError:
+      return UpdateOutcome::WriteError;
+    default:
+      return UpdateOutcome::ReadError;
   }
-  if (status != platform::FileStatus::Ok) return UpdateOutcome::ReadError;
 
   // The exclusive lock on the original is held until the new file is in place.
   platform::Rewrite out;

@@ -6,21 +6,29 @@
 
 namespace lv::evfile {
 
+AppendOutcome OpenForRewrite(const std::string& path, int lockWaitMs, platform::File& original,
+                             bool& created) {
+  // Another writer holds the lock for a moment: wait our turn.
+  platform::OpenModeGuard mode(2, 1);
+  platform::FileStatus status = platform::OpenFileWaitingForLock(path, original, lockWaitMs);
+  created = false;
+  if (status == platform::FileStatus::NotFound) {
+    // A new event file: created empty and locked, then written like any other.
+    status = platform::OpenFileWaitingForLock(path, original, lockWaitMs, true);
+    // Failing to create it is failing to write it; a lock is still a lock.
+    if (status != platform::FileStatus::Ok && status != platform::FileStatus::Locked)
+      return AppendOutcome::WriteError;
+    created = status == platform::FileStatus::Ok && original.Size() == 0;
+  }
+  return status == platform::FileStatus::Ok ? AppendOutcome::Written : AppendOutcome::ReadError;
+}
+
 AppendOutcome RewriteWithAdded(const std::string& path, int lockWaitMs, const AppendSteps& steps) {
   platform::File original;
-  platform::FileStatus status;
   bool created = false;
-  {
-    // Another writer holds the lock for a moment: wait our turn.
-    platform::OpenModeGuard mode(2, 1);
-    status = platform::OpenFileWaitingForLock(path, original, lockWaitMs);
-    if (status == platform::FileStatus::NotFound) {
-      // A new event file: created empty and locked, then written like any other.
-      status = platform::OpenFileWaitingForLock(path, original, lockWaitMs, true);
-      created = status == platform::FileStatus::Ok && original.Size() == 0;
-    }
-  }
-  if (status != platform::FileStatus::Ok) return AppendOutcome::ReadError;
+  if (const AppendOutcome opened = OpenForRewrite(path, lockWaitMs, original, created);
+      opened != AppendOutcome::Written)
+    return opened;
   // An empty file this run created is not left behind when nothing is written.
   const auto dropCreated = [&] {
     if (created && original.Size() == 0) platform::DeleteFile(original.Path());

@@ -12,12 +12,19 @@
 namespace lv::evfile {
 
 enum class AppendOutcome {
-  Written,   // the file now holds its kept lines and the new ones
-  Unchanged, // nothing to add or remove: the file was left as it was
-  Refused,   // the caller refused after reading the file: nothing written
+  Written,    // the file now holds its kept lines and the new ones
+  Unchanged,  // nothing to add or remove: the file was left as it was
+  Refused,    // the caller refused after reading the file: nothing written
   ReadError,
   WriteError,
 };
+
+// Opens the event file for a rewrite under its exclusive lock, waiting up to
+// lockWaitMs for another writer. A file that does not exist is created empty and
+// locked (created set). ReadError when it cannot be opened or stays locked,
+// WriteError when a missing file cannot be created; Written when it is open.
+AppendOutcome OpenForRewrite(const std::string& path, int lockWaitMs, platform::File& original,
+                             bool& created);
 
 struct AppendSteps {
   // Each line of the file as read; false drops it from the new file.
