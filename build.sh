@@ -51,4 +51,6 @@ cmake --build "$root/build-test" -j"$jobs"
 ctest --test-dir "$root/build-test" --output-on-failure --no-tests=error -j"$jobs"
 # Once more in one process, in a random order (the seed is printed), so that no
 # test depends on another having run before it.
-"$root/build-test/lorvet_tests" --gtest_shuffle --gtest_brief=1
+seed=$(( $(date +%s) % 99999 + 1 ))
+echo "The suite in one process, shuffled with seed $seed (--gtest_random_seed=$seed repeats it)"
+"$root/build-test/lorvet_tests" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1
