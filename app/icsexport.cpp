@@ -239,7 +239,7 @@ bool IsCalendarOrEmpty(const std::string& path) {
   platform::File file;
   platform::FileStatus status;
   {
-    platform::OpenModeGuard mode(0, 4);
+    platform::OpenModeGuard mode(platform::ReadShared);
     status = platform::OpenFile(path, file);
   }
   if (status == platform::FileStatus::NotFound) return true;

@@ -331,7 +331,7 @@ bool ReadStartupOptions() {
   platform::File file;
   platform::FileStatus status;
   {
-    platform::OpenModeGuard mode(0, 4);
+    platform::OpenModeGuard mode(platform::ReadShared);
     status = platform::OpenFile(Settings.OptionFileName, file);
   }
   if (status == platform::FileStatus::Ok) {
@@ -414,7 +414,7 @@ bool WriteOptionFile() {
   platform::File original;
   platform::FileStatus status;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     status = platform::OpenFile(name, original);
   }
   if (status != platform::FileStatus::Ok && status != platform::FileStatus::NotFound) {

@@ -153,7 +153,7 @@ void TouchRunFile() {
   const std::string dir = paths::DirOf(RunFileName);
   if (!dir.empty() && !platform::IsDirectoryPath(dir)) platform::MakeDirectories(dir);
   platform::File file;
-  platform::OpenModeGuard mode(1, 1);
+  platform::OpenModeGuard mode(platform::WriteExclusive);
   if (platform::CreateOrEmpty(RunFileName, file) == platform::FileStatus::Ok) {
     file.Close();
     // Emptying an empty file need not change its date.

@@ -168,7 +168,7 @@ std::vector<CategoryFileProblem> LoadCategoryFile(const std::string& eventFileNa
   if (!paths::IsPlainFile(CategoryFileName)) return {};
   platform::File file;
   {
-    const platform::OpenModeGuard mode(0, 4);
+    const platform::OpenModeGuard mode(platform::ReadShared);
     if (platform::OpenFile(CategoryFileName, file) != platform::FileStatus::Ok) {
       CategoryFileUnreadable = true;
       g_unreadableMessage = OpenError;

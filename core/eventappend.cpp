@@ -9,7 +9,7 @@ namespace lv::evfile {
 AppendOutcome OpenForRewrite(const std::string& path, int lockWaitMs, platform::File& original,
                              bool& created) {
   // Another writer holds the lock for a moment: wait our turn.
-  platform::OpenModeGuard mode(2, 1);
+  platform::OpenModeGuard mode(platform::ReadWriteExclusive);
   platform::FileStatus status = platform::OpenFileWaitingForLock(path, original, lockWaitMs);
   created = false;
   if (status == platform::FileStatus::NotFound) {

@@ -32,7 +32,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   FileStatus status;
   {
     // lorvupd or another lorvet's save holds the lock for a moment.
-    platform::OpenModeGuard mode(0, 4);
+    platform::OpenModeGuard mode(platform::ReadShared);
     status = platform::OpenFileWaitingForLock(fileName, file, LockWaitMs);
   }
   // Under the file's lock: another run's commit falls wholly before or after.
@@ -166,7 +166,7 @@ SaveOutcome WriteAndReplace(const std::string& fileName, bool backup, evlist::Li
   // The exclusive lock on the old file keeps lorvupd out until the new one is in place.
   platform::File original;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     result.Status = platform::OpenFileWaitingForLock(fileName, original, LockWaitMs);
   }
   if (result.Status != FileStatus::Ok && result.Status != FileStatus::NotFound) return outcome;

@@ -215,7 +215,7 @@ MergeResult MergeChangedFile(const std::string& fileName, evlist::ListUI& ui, bo
   platform::File file;
   platform::FileStatus status;
   {
-    platform::OpenModeGuard mode(0, 4);
+    platform::OpenModeGuard mode(platform::ReadShared);
     status = platform::OpenFileWaitingForLock(fileName, file, LockWaitMs);
   }
   if (status != platform::FileStatus::Ok) return {};

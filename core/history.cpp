@@ -216,7 +216,7 @@ HistoryPlace PlaceOf(const std::string& historyFileName) {
 // other runs hold while they commit.
 platform::FileStatus LockHistoryFile(const std::string& path, platform::File& file, bool& created) {
   created = !platform::StatPath(path);
-  platform::OpenModeGuard mode(2, 1);
+  platform::OpenModeGuard mode(platform::ReadWriteExclusive);
   return platform::OpenFileWaitingForLock(path, file, LockWaitMs, true);
 }
 
@@ -225,7 +225,7 @@ Recovery SettlePending(const std::string& pendingPath, platform::File& history) 
   platform::File pending;
   platform::FileStatus s;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     s = platform::OpenFile(pendingPath, pending);
   }
   if (s == platform::FileStatus::Locked) return Recovery::Busy;  // its run is still going
@@ -352,7 +352,7 @@ bool OpenHistory() {
   const HistoryPlace place = PlaceOf(h.HistoryFileName);
   {
     platform::File probe;
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     const platform::FileStatus s = platform::OpenFileWaitingForLock(place.Path, probe, LockWaitMs);
     if (s != platform::FileStatus::Ok && s != platform::FileStatus::NotFound) return false;
   }
@@ -360,7 +360,7 @@ bool OpenHistory() {
   platform::FileStatus s;
   {
     // Another run settling ended ones may hold it for a moment.
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     s = platform::OpenFileWaitingForLock(h.PendingPath, h.Pending, LockWaitMs, true);
   }
   if (s == platform::FileStatus::Ok) s = h.Pending.Truncate(0);

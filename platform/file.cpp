@@ -687,7 +687,7 @@ FileStatus ReadWholeFile(const std::string& name, std::string& out, std::size_t 
   File file;
   int fd = STDIN_FILENO;
   if (name != "-") {
-    OpenModeGuard mode(0, 4);
+    OpenModeGuard mode(ReadShared);
     if (const FileStatus s = OpenFile(name, file); s != FileStatus::Ok) return s;
     fd = file.Descriptor();
   }

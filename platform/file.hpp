@@ -25,6 +25,10 @@ struct OpenMode {
   int access = 2;
   int sharing = 4;
 };
+// The modes the program opens its files in.
+inline constexpr OpenMode ReadShared{0, 4};          // read, others may too
+inline constexpr OpenMode WriteExclusive{1, 1};      // write, nobody else
+inline constexpr OpenMode ReadWriteExclusive{2, 1};  // read and write, nobody else
 
 // A write over a file-size limit fails with an error instead of ending the program.
 void IgnoreFileSizeSignal();
@@ -40,6 +44,7 @@ OpenMode CurrentOpenMode();
 class OpenModeGuard {
  public:
   OpenModeGuard(int access, int sharing) { SetOpenMode(access, sharing); }
+  explicit OpenModeGuard(OpenMode mode) { SetOpenMode(mode.access, mode.sharing); }
   ~OpenModeGuard() { RestoreOpenMode(); }
   OpenModeGuard(const OpenModeGuard&) = delete;
   OpenModeGuard& operator=(const OpenModeGuard&) = delete;
@@ -134,9 +139,9 @@ class LineReader {
   std::string buf_;
   std::int64_t bufStart_ = 0;  // the file offset of buf_[0]
   std::size_t pos_ = 0;
-  std::size_t clean_ = 0;      // buf_ holds no byte 26 before this
-  std::size_t searched_ = 0;   // buf_[pos_..pos_ + searched_] holds no line feed
-  bool midLine_ = false;       // a part of the current line was returned
+  std::size_t clean_ = 0;     // buf_ holds no byte 26 before this
+  std::size_t searched_ = 0;  // buf_[pos_..pos_ + searched_] holds no line feed
+  bool midLine_ = false;      // a part of the current line was returned
   bool eof_ = false;
   bool failed_ = false;
 };

@@ -26,7 +26,7 @@ namespace {
 
 // The file opened for reading with deny-none sharing.
 bool OpenHelpFile(const std::string& path, platform::File& file) {
-  platform::OpenModeGuard mode(0, 4);
+  platform::OpenModeGuard mode(platform::ReadShared);
   return platform::OpenFile(path, file) == platform::FileStatus::Ok;
 }
 

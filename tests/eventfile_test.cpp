@@ -324,7 +324,7 @@ TEST_F(EventFileTest, LockedFileIsReportedAndNeverOverwritten) {
   {
     platform::File holder;  // lorvupd at work
     {
-      platform::OpenModeGuard mode(2, 1);
+      platform::OpenModeGuard mode(platform::ReadWriteExclusive);
       ASSERT_EQ(platform::OpenFile(Name(), holder), FileStatus::Ok);
     }
     evlist::ReleaseList(false);
@@ -384,7 +384,7 @@ TEST_F(EventFileTest, FailedSaveLeavesTheOldFileTheListAndTheHistory) {
   ASSERT_TRUE(hist::History.HistoryOpen);
   platform::File holder;
   {
-    platform::OpenModeGuard mode(0, 4);  // someone reading it
+    platform::OpenModeGuard mode(platform::ReadShared);  // someone reading it
     ASSERT_EQ(platform::OpenFile(Name(), holder), FileStatus::Ok);
   }
   const SaveOutcome outcome = SaveEventFile(Name(), true, ui);
@@ -462,7 +462,7 @@ TEST_F(EventFileTest, AHistoryThatCannotBeCommittedIsWithdrawnAndTheFileSaved) {
   evlist::BringUpToDate(ui, useHistory);
   platform::File holder;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenFile(dir / "LORVETER.HST", holder), FileStatus::Ok);
   }
   const SaveOutcome outcome = SaveEventFile(Name(), false, ui, &useHistory);

@@ -323,7 +323,7 @@ TEST_F(EventListTest, LockedHistoryIsReportedOnceAndTurnedOffWhileExpiryGoesOn) 
   hist::LockWaitMs = 50;  // held for the whole test
   platform::File holder;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenOrCreate(dir / "LORVETER.HST", holder), platform::FileStatus::Ok);
   }
   EventRecord* a = Add("06/01/1992 W 0 Gym");

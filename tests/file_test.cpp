@@ -18,22 +18,22 @@ TEST(File, SharingModesLockAgainstEachOther) {
   WriteFile(dir / "a.dat", "x\r\n");
   File exclusive, shared;
   {
-    OpenModeGuard g(2, 1);
+    OpenModeGuard g(platform::ReadWriteExclusive);
     ASSERT_EQ(OpenFile("a.dat", exclusive), FileStatus::Ok);
   }
   {
-    OpenModeGuard g(0, 4);
+    OpenModeGuard g(platform::ReadShared);
     EXPECT_EQ(OpenFile("a.dat", shared), FileStatus::Locked);
   }
   exclusive.Close();
   {
-    OpenModeGuard g(0, 4);
+    OpenModeGuard g(platform::ReadShared);
     ASSERT_EQ(OpenFile("a.dat", shared), FileStatus::Ok);
     File second;
     EXPECT_EQ(OpenFile("a.dat", second), FileStatus::Ok);  // deny none shares with readers
   }
   {
-    OpenModeGuard g(2, 1);
+    OpenModeGuard g(platform::ReadWriteExclusive);
     EXPECT_EQ(OpenFile("a.dat", exclusive), FileStatus::Locked);
   }
   EXPECT_EQ(OpenFile("missing.dat", shared), FileStatus::NotFound);

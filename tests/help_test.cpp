@@ -493,7 +493,7 @@ TEST_F(HelpTest, ProblemsWithTheFileEndInAnErrorBox) {
 
   platform::File lock;
   {
-    platform::OpenModeGuard exclusive(2, 1);
+    platform::OpenModeGuard exclusive(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenFile(dir / "LOCKED.HLP", lock), platform::FileStatus::Ok);
   }
 

@@ -58,7 +58,7 @@ class HistoryTest : public ::testing::Test {
   // Another program trying to take the file for itself.
   platform::FileStatus TryExclusiveOpen() const {
     platform::File other;
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     return platform::OpenFile(Path(), other);
   }
   // The pending files in the directory, of any run.
@@ -327,7 +327,7 @@ TEST_F(HistoryTest, APendingFileInUseByAnotherRunIsLeftAlone) {
   testing::WriteFile(other, "06/01/1992 W    0000 Gym\r\n");
   platform::File held;  // its run is still going
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenFile(other, held), platform::FileStatus::Ok);
   }
   EXPECT_EQ(RecoverHistory(Path()), Recovery::Busy);
@@ -406,7 +406,7 @@ TEST_F(HistoryTest, APrepareThatCannotTakeTheHistoryFileWithdrawsTheRecords) {
   Write(Parse("06/01/1992 W 0 Gym"));
   platform::File holder;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenFile(Path(), holder), platform::FileStatus::Ok);
   }
   const platform::ContentId none{};
@@ -467,7 +467,7 @@ TEST_F(HistoryTest, LockedFileIsReportedAndHistoryTurnedOff) {
   LockWaitMs = 50;  // held for the whole test
   platform::File holder;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenOrCreate(Path(), holder), platform::FileStatus::Ok);
   }
   Write(Parse("06/01/1992 W 0 Gym"));

@@ -410,7 +410,7 @@ TEST_F(MainScreen, LockedHistoryFileTurnsHistoryOffAndTheExpiryGoesOn) {
   WriteFile(HistoryName(), "");
   platform::File lock;
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenFile(HistoryName(), lock), platform::FileStatus::Ok);
   }
   Show({"03/15/2024 O 0 Dentist"});

@@ -205,7 +205,7 @@ TEST_F(SaveChangesTest, LockedFileIsNotRewrittenAndTheUserStays) {
   ShowAndExpire();
   platform::File other;  // another program reading the file
   {
-    platform::OpenModeGuard mode(0, 4);
+    platform::OpenModeGuard mode(platform::ReadShared);
     ASSERT_EQ(platform::OpenFile(FileName(), other), platform::FileStatus::Ok);
   }
   Answer({'Y', 'O'});
@@ -244,7 +244,7 @@ TEST_F(SaveChangesTest, FileLockedAtLoadIsReportedAndCanBeReloaded) {
   WriteFile(FileName(), Lines({"03/15/2024 O 0 Dentist"}));
   platform::File other;  // lorvupd at work
   {
-    platform::OpenModeGuard mode(2, 1);
+    platform::OpenModeGuard mode(platform::ReadWriteExclusive);
     ASSERT_EQ(platform::OpenFile(FileName(), other), platform::FileStatus::Ok);
   }
   Answer({tui::KeyEnter});
