@@ -3,10 +3,10 @@
 
 #include "app/options.hpp"
 #include "app/startup.hpp"
-#include "core/runstate.hpp"
+#include "core/enginereset.hpp"
 #include "platform/clock.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/runstate.hpp"
+#include "screens/screensreset.hpp"
 #include "tui/colors.hpp"
 #include "tui/mouse.hpp"
 #include "tui/prompt.hpp"

@@ -1,5 +1,5 @@
 // The event engine's run state back to what a new run starts with.
-#include "core/runstate.hpp"
+#include "core/enginereset.hpp"
 
 #include "core/calendar.hpp"
 #include "core/category.hpp"

@@ -1,5 +1,5 @@
 // The screens' run state back to what a new run starts with.
-#include "screens/runstate.hpp"
+#include "screens/screensreset.hpp"
 
 #include "core/category.hpp"
 #include "screens/eventtype.hpp"
