@@ -20,7 +20,6 @@
 #include "platform/console.hpp"
 #include "platform/fs.hpp"
 #include "screens/listdialogs.hpp"
-#include "screens/mainscreenstate.hpp"
 #include "text/cp437.hpp"
 #include "text/text.hpp"
 #include "tui/toolkit.hpp"
@@ -96,7 +95,8 @@ std::vector<std::string> CommandWords(const std::string& tail) {
     if (tail[start] == '"') {
       // An argument that held a blank: one word up to its closing quote.
       std::size_t close = tail.find('"', start + 1);
-      while (close != std::string::npos && close + 1 < tail.size() && tail[close + 1] != ' ' && tail[close + 1] != '\t')
+      while (close != std::string::npos && close + 1 < tail.size() && tail[close + 1] != ' ' &&
+             tail[close + 1] != '\t')
         close = tail.find('"', close + 1);
       if (close != std::string::npos) {
         words.push_back(tail.substr(start + 1, close - start - 1));
@@ -265,7 +265,6 @@ bool ReadOutputSettings(const std::string& optionText) {
   for (const cat::CategoryFileProblem& p : cat::LoadCategoryFile(name))
     platform::ErrorWriteLine("lorvet: " + cat::CategoryFileName + ": " + Utf8(p.message) +
                              (p.line.empty() ? "" : ": " + Utf8(p.line)));
-  if (const int position = cat::CategoryPosition(Settings.DefCat)) mainscreen::CategoryIndex = position;
   return true;
 }
 
@@ -303,10 +302,11 @@ int EndDataOutput(int code) {
 
 char AgendaCategory(char asked) {
   if (asked) return asked;
+  // The category the full screen starts on: the default one, else the table's first.
   const std::string& codes = cat::CategoryCodes;
-  const int index = mainscreen::CategoryIndex;
+  const int index = std::max(cat::CategoryPosition(Settings.DefCat), 1);
   return index >= 1 && index <= static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(index - 1)]
-                                                                : cat::AllCategoriesCode;
+                                                               : cat::AllCategoriesCode;
 }
 
 int RunAgenda(const OutputRequest& request) {

@@ -175,8 +175,6 @@ void OptionsDialog() {
   const ColorPair colors = ColorTable[ADDUPD];
   PushColor();
   SetNormalColor(colors);
-  // The record being edited is the settings: every code must be in the table.
-  categories::CategoryFieldOwnCode = 0;
   OpenWindow(4, 4, 76, 23, "Option Settings");
   DrawWindowControls(ControlCloseBox);
   ClearWindow();
@@ -192,7 +190,7 @@ void OptionsDialog() {
   box(5, 3, s.ConfirmExpire, 9, "Confirm on expire");
   box(5, 4, s.UseHistory, 9, "Maintain history");
   form->AddFormField(6, 5, 1, std::string(1, s.DefCat), 0, 9, 5, "Default category", msgCol, msgRow,
-                     "*** Invalid Category Code ***", categories::CategoryFieldCheckQuiet, help);
+                     "*** Invalid Category Code ***", categories::CategoryFieldCheckQuiet(), help);
   box(5, 6, s.OnceMode, 9, "Once per day");
   box(5, 7, s.QuickMode, 9, "Quick startup mode");
   box(5, 8, s.ColorDisplay, 9, "Color monitor");

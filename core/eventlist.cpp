@@ -248,17 +248,16 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       l.ListChanged = true;
       if (progress) ui.ShowMessage(UpdatingText(n, *r));
     }
-    while (r->DueNumber < today && !r->Deleted) {
-      const cal::DayNumber before = r->DueNumber;
-      // The warning start matters only where the event stops: computed once below.
-      if (rec::AdvanceOccurrence(*r, history, false).Removed) --l.EventCount;
-      moved = true;
+    const rec::PassedResult left = rec::LeavePassedOccurrences(*r, today, history, false, [&] {
       l.ListChanged = true;
       if (progress) ui.ShowMessage(UpdatingText(n, *r));
-      // A rule that cannot move the date (a count below 1) must not loop forever.
-      if (!r->Deleted && r->DueNumber <= before) break;
+    });
+    if (left.Removed) --l.EventCount;
+    if (moved && !left.Moved) {
+      r->StickyDate = r->DueDate;
+      r->StickyNumber = r->DueNumber;
+      ev::ComputeWarnStart(*r);
     }
-    if (moved) ev::ComputeWarnStart(*r);
     if (r->DueNumber >= today && !r->Deleted && r->WarnStart <= today) l.AnyActive = true;
     r = r->Next;
   }
@@ -266,6 +265,43 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   if (from) return;
   if (l.FirstUpdate) ui.ShowMessage(" Events updated to current date.");
   l.FirstUpdate = false;
+}
+
+void StoreEventValues(EventRecord& r, const EventValues& v, ListUI& ui, bool& useHistory) {
+  EventList& l = List;
+  r.DueDate = v.DueDate;
+  r.DueNumber = cal::DayNumberOf(r.DueDate);
+  ev::ApplyFrequency(r, v.Rule);
+  r.WarningDays = static_cast<std::int16_t>(v.WarningDays);
+  r.WarnInWeekdays = v.WarnInWeekdays;
+  if (v.EndDate.Year == 0) {
+    r.EndDate = cal::CalendarDate{};
+    r.EndNumber = cal::NoEndDate;
+  } else {
+    r.EndDate = v.EndDate;
+    r.EndNumber = cal::DayNumberOf(r.EndDate);
+  }
+  r.Text = v.Text;
+  r.Memo1 = v.Memo1;
+  r.Memo2 = v.Memo2;
+  r.Memo3 = v.Memo3;
+  r.StickyDate = r.DueDate;
+  r.StickyNumber = r.DueNumber;
+  ev::ComputeWarnStart(r);
+  r.Sticky = v.Sticky;
+  r.Deleted = false;
+  r.StickyAcknowledged = false;
+  r.Category = v.Category;
+  l.ListChanged = true;
+  l.FirstUpdate = true;
+  const bool suppressed = hist::SuppressHistory;
+  hist::SuppressHistory = true;
+  BringUpToDate(ui, useHistory);
+  hist::SuppressHistory = suppressed;
+  if (!r.Sticky) {
+    r.StickyDate = r.DueDate;
+    r.StickyNumber = r.DueNumber;
+  }
 }
 
 namespace {

@@ -101,6 +101,23 @@ bool IsActive(const EventRecord& r);
 // date (records just appended), and AnyActive is only raised.
 void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from = nullptr);
 
+// An event as the event form gives it: each value read once from its field.
+struct EventValues {
+  cal::CalendarDate DueDate;
+  ev::Frequency Rule;
+  int WarningDays = 0;
+  bool WarnInWeekdays = false;
+  cal::CalendarDate EndDate;  // Year 0: no end date
+  std::string Text, Memo1, Memo2, Memo3;
+  bool Sticky = false;
+  char Category = ev::UncategorizedCode;
+};
+
+// Makes r the event the values describe and brings the list up to date without
+// history (an event entered with a past date has no history yet). A sticky event
+// keeps the date entered as its sticky date.
+void StoreEventValues(EventRecord& r, const EventValues& v, ListUI& ui, bool& useHistory);
+
 // The sort order: by date (a missed sticky occurrence at its missed date), then
 // the first 10 characters of the text, then the frequency code. True when A may
 // stand before B.

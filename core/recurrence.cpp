@@ -185,6 +185,29 @@ cal::CalendarDate FloatingDateOnOrAfter(const ev::Frequency& f, const cal::Calen
   return d;
 }
 
+PassedResult LeavePassedOccurrences(EventRecord& r, cal::DayNumber today, const HistoryWriter& history,
+                                    bool leaveCurrent, const std::function<void()>& step) {
+  PassedResult result;
+  bool leave = leaveCurrent;
+  while (!r.Deleted && (leave || r.DueNumber < today)) {
+    leave = false;
+    const cal::DayNumber before = r.DueNumber;
+    r.StickyDate = r.DueDate;
+    r.StickyNumber = r.DueNumber;
+    // The warning start matters only where the event stops: computed once below.
+    if (AdvanceOccurrence(r, history, false).Removed) result.Removed = true;
+    result.Moved = true;
+    if (step) step();
+    if (!r.Deleted && r.DueNumber <= before) break;
+  }
+  if (result.Moved) {
+    r.StickyDate = r.DueDate;
+    r.StickyNumber = r.DueNumber;
+    ev::ComputeWarnStart(r);
+  }
+  return result;
+}
+
 AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history, bool warnStart) {
   AdvanceResult result;
   if (LeavesHistory(r) && history) history(r);

@@ -24,6 +24,20 @@ struct AdvanceResult {
 // The caller owns the list's counters and its changed flag.
 AdvanceResult AdvanceOccurrence(EventRecord& r, const HistoryWriter& history, bool warnStart = true);
 
+// What leaving the passed occurrences of an event did.
+struct PassedResult {
+  bool Moved = false;    // at least one occurrence was left
+  bool Removed = false;  // a Once event that passed: now Deleted
+};
+
+// Leaves R's occurrences before `today`, and with leaveCurrent first the one it stands
+// on (expiring it), each through `history`. While it walks, StickyDate names the
+// occurrence being left, so that a sticky event's history line carries it; at the end
+// it is the new due date. `step` runs after each occurrence left. A rule that cannot
+// move the date (a count below 1) ends the walk instead of looping.
+PassedResult LeavePassedOccurrences(EventRecord& r, cal::DayNumber today, const HistoryWriter& history,
+                                    bool leaveCurrent, const std::function<void()>& step = {});
+
 // An every-n-days event (n >= 2) whose date has passed restarts from the day of
 // the run that moves it on: what it becomes depends on the days the program ran.
 // This gives what runs of the full screen on every day from `savedDay` (the day

@@ -55,11 +55,12 @@ char DisplayedCode() {
   return i >= 1 && i <= cat::CategoryCount() ? CodeAt(i) : 0;
 }
 
-bool CheckCategoryField(EntryForm& form, std::string& value, std::string& message, bool describe) {
+bool CheckCategoryField(EntryForm& form, std::string& value, std::string& message, bool describe,
+                        char ownCode) {
   if (!value.empty()) value[0] = text::UpCase(value[0]);
   int position = value.empty() ? 0 : cat::CategoryPosition(value[0]);
   // A record keeps a valid code the table does not hold; it has no description.
-  const bool own = position == 0 && !value.empty() && value[0] == CategoryFieldOwnCode && value[0] != '?' &&
+  const bool own = position == 0 && !value.empty() && value[0] == ownCode && value[0] != '?' &&
                    ev::IsCategoryCode(value[0]);
   if (position == 0 && !own) {
     for (;;) {
@@ -141,12 +142,16 @@ void SelectCategoryDisplay() {
   list->DonePickList();
 }
 
-bool CategoryFieldCheck(EntryForm& form, std::string& value, std::string& message) {
-  return CheckCategoryField(form, value, message, true);
+FieldCheck CategoryFieldCheck(char ownCode) {
+  return [ownCode](EntryForm& form, std::string& value, std::string& message) {
+    return CheckCategoryField(form, value, message, true, ownCode);
+  };
 }
 
-bool CategoryFieldCheckQuiet(EntryForm& form, std::string& value, std::string& message) {
-  return CheckCategoryField(form, value, message, false);
+FieldCheck CategoryFieldCheckQuiet(char ownCode) {
+  return [ownCode](EntryForm& form, std::string& value, std::string& message) {
+    return CheckCategoryField(form, value, message, false, ownCode);
+  };
 }
 
 void CategoryFieldHelp() { listdialogs::ShowHelpTopic("InputCatList"); }

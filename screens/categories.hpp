@@ -26,16 +26,14 @@ void EditCategories();
 // Saves the table; a failure shows the "Saving Category File" box. True when saved.
 bool SaveCategoryFile();
 
-// The code the record being edited already has (0: none). A field check accepts it
-// even when the table does not hold it, so the record keeps its category.
-inline char CategoryFieldOwnCode = 0;
-
 // Check routine of category fields: a code of the table is accepted (upper-cased) and
 // its description written 19 columns right of the field; "?", an empty field or an
-// unknown code opens the "Select Category" list.
-bool CategoryFieldCheck(tui::EntryForm& form, std::string& value, std::string& message);
+// unknown code opens the "Select Category" list. ownCode is the code the record being
+// edited already has (0: none): it is accepted even when the table does not hold it,
+// so the record keeps its category.
+tui::FieldCheck CategoryFieldCheck(char ownCode = 0);
 // The same check for a form with no room for the description (the options dialog).
-bool CategoryFieldCheckQuiet(tui::EntryForm& form, std::string& value, std::string& message);
+tui::FieldCheck CategoryFieldCheckQuiet(char ownCode = 0);
 
 // Help of the category lists and the editor (field number; 0 for the form).
 void CategoryFieldHelp();

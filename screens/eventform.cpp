@@ -56,13 +56,6 @@ void DescribeDateField(EntryForm& form) {
     DescribeDate(form, "");
 }
 
-// A date text the form engine has completed (MM/DD/YYYY) as a date.
-cal::CalendarDate DateFromText(const std::string& t) {
-  return cal::CalendarDate{static_cast<std::uint8_t>(text::TextToInt(t.substr(0, 2))),
-                           static_cast<std::uint8_t>(text::TextToInt(t.size() > 3 ? t.substr(3, 2) : "")),
-                           static_cast<std::int16_t>(text::TextToInt(t.size() > 6 ? t.substr(6, 4) : ""))};
-}
-
 std::string Cut(const std::string& s) { return text::Trim(s.substr(0, ev::MaxTextLength)); }
 
 // The category shown on the main screen, "@" when its position is out of range.
@@ -107,8 +100,9 @@ EventFormValues ValuesOf(const EventRecord& e) {
   return v;
 }
 
-// Runs the fields; true when the form was accepted (v then holds its values).
-bool RunFields(EventFormValues& v) {
+// Runs the fields; true when the form was accepted (v then holds its values, rule the
+// type as its check read it). ownCategory is the code the record being edited has.
+bool RunFields(EventFormValues& v, ev::Frequency& rule, char ownCategory) {
   const ColorPair colors = ColorTable[ADDUPD];
   ClearWindow();
   auto form = CreateForm(11, 0, EventFormHelp, colors.fg, colors.bg);
@@ -119,8 +113,12 @@ bool RunFields(EventFormValues& v) {
                      InvalidDueDateMessage, ValidateDueDate, help);
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
   form->SetFieldChanged(DescribeDateField);
-  form->AddFormField(17, 3, 6, v.Type, FieldAutoAdvance, 5, 3, "Event Type:", c, r,
-                     "*** Invalid Event frequency type ***", ValidateEventType, help);
+  form->AddFormField(
+      17, 3, 6, v.Type, FieldAutoAdvance, 5, 3, "Event Type:", c, r, "*** Invalid Event frequency type ***",
+      [&rule](EntryForm& form, std::string& value, std::string& message) {
+        return ValidateEventType(form, value, message, rule);
+      },
+      help);
   form->SetFieldChanged(DescribeTypeField);
   form->AddFormField(16, 4, 1, v.Sticky, FieldCheckBox, 5, 4, "Sticky:", c, r, "", {}, help);
   form->AddFormField(17, 5, 4, v.WarnDays, FieldNumeric | FieldAutoAdvance, 5, 5, "Warn days:", c, r, "", {},
@@ -132,7 +130,8 @@ bool RunFields(EventFormValues& v) {
   form->AddFormField(17, 8, 54, v.Memo2, FieldAutoAdvance, 5, 8, "  Memo 2:", c, r, "", {}, help);
   form->AddFormField(17, 9, 54, v.Memo3, 0, 5, 9, "  Memo 3:", c, r, "", {}, help);
   form->AddFormField(17, 10, 1, v.Category, FieldAutoAdvance, 5, 10, "Category:", c, r,
-                     "*** Invalid Category Code ***", categories::CategoryFieldCheck, categoryHelp);
+                     "*** Invalid Category Code ***", categories::CategoryFieldCheck(ownCategory),
+                     categoryHelp);
   form->AddFormField(17, 11, 10, v.EndDate, FieldDate | FieldAutoAdvance, 5, 11, "End Date:", c, r,
                      "*** Invalid End Date ***", ValidateEndDate, help);
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
@@ -205,40 +204,19 @@ void ShowNoMemoryBox() {
 }
 
 void StoreEvent(EventRecord& r, const EventFormValues& v, const ev::Frequency& rule) {
-  evlist::EventList& list = evlist::List;
-  r.DueDate = DateFromText(v.DueDate);
-  r.DueNumber = cal::DayNumberOf(r.DueDate);
-  ev::ApplyFrequency(r, rule);
-  r.WarningDays = static_cast<std::int16_t>(text::TextToInt(v.WarnDays));
-  r.WarnInWeekdays = ev::IsYesText(v.WarnWeekdays);
-  if (v.EndDate.empty()) {
-    r.EndDate = cal::CalendarDate{};
-    r.EndNumber = cal::NoEndDate;
-  } else {
-    r.EndDate = DateFromText(v.EndDate);
-    r.EndNumber = cal::DayNumberOf(r.EndDate);
-  }
-  r.Text = Cut(v.Text);
-  r.Memo1 = Cut(v.Memo1);
-  r.Memo2 = Cut(v.Memo2);
-  r.Memo3 = Cut(v.Memo3);
-  r.StickyDate = r.DueDate;
-  r.StickyNumber = r.DueNumber;
-  ev::ComputeWarnStart(r);
-  r.Sticky = ev::IsYesText(v.Sticky);
-  r.Deleted = false;
-  r.StickyAcknowledged = false;
-  r.Category = v.Category.empty() ? ev::UncategorizedCode : v.Category[0];
-  list.ListChanged = true;
-  list.FirstUpdate = true;
-  // An event entered with a past date writes no history.
-  hist::SuppressHistory = true;
-  evlist::BringUpToDate(listdialogs::ScreenUI(), settings::Settings.UseHistory);
-  hist::SuppressHistory = false;
-  if (!r.Sticky) {
-    r.StickyDate = r.DueDate;
-    r.StickyNumber = r.DueNumber;
-  }
+  evlist::EventValues values;
+  values.DueDate = cal::SplitDateText(v.DueDate);
+  values.Rule = rule;
+  values.WarningDays = text::TextToInt(v.WarnDays);
+  values.WarnInWeekdays = ev::IsYesText(v.WarnWeekdays);
+  if (!v.EndDate.empty()) values.EndDate = cal::SplitDateText(v.EndDate);
+  values.Text = Cut(v.Text);
+  values.Memo1 = Cut(v.Memo1);
+  values.Memo2 = Cut(v.Memo2);
+  values.Memo3 = Cut(v.Memo3);
+  values.Sticky = ev::IsYesText(v.Sticky);
+  values.Category = v.Category.empty() ? ev::UncategorizedCode : v.Category[0];
+  evlist::StoreEventValues(r, values, listdialogs::ScreenUI(), settings::Settings.UseHistory);
 }
 
 void EventForm(EventRecord* e) {
@@ -249,8 +227,6 @@ void EventForm(EventRecord* e) {
   const bool update = e != nullptr;
   EventFormValues v = update ? ValuesOf(*e) : StartingValues();
   if (update) DueDateText = v.DueDate;
-  // An event keeps its own category even when the table no longer has it.
-  categories::CategoryFieldOwnCode = update ? e->Category : 0;
   PushColor();
   SetNormalColor(ColorTable[ADDUPD]);
   OpenWindow(4, 4, 76, 22, update ? "Update Event" : "Add New Event");
@@ -260,9 +236,9 @@ void EventForm(EventRecord* e) {
     Leave(false);
     return;
   }
-  const bool accepted = RunFields(v);
-  const ev::Frequency rule = CheckedFrequency;
-  categories::CategoryFieldOwnCode = 0;
+  ev::Frequency rule;
+  // An event keeps its own category even when the table no longer has it.
+  const bool accepted = RunFields(v, rule, update ? e->Category : 0);
   if (!accepted) return Leave(true);
   const Answer answer = Confirm(update);
   if (answer == Answer::Cancel) return Leave(true);

@@ -204,7 +204,7 @@ bool IsPassedOnce(const EntryForm& form, const ev::Frequency& f) {
   return tui::CompleteDateValue(due) && cal::ParseDateText(due, d) && cal::DayNumberOf(d) < cal::Today();
 }
 
-bool ValidateEventType(EntryForm& form, std::string& value, std::string& message) {
+bool ValidateEventType(EntryForm& form, std::string& value, std::string& message, ev::Frequency& checked) {
   std::string t = text::Trim(value);
   if (t.empty() || t == "?") {
     bool done = false;
@@ -231,7 +231,7 @@ bool ValidateEventType(EntryForm& form, std::string& value, std::string& message
     message = InvalidDueDateMessage;
     return false;
   }
-  CheckedFrequency = f;
+  checked = f;
   if (reading == ev::FrequencyReading::Floating) {
     DueDateText = cal::DateText(FloatingDueDate(f, form.GetFieldText(1)));
     form.SetFieldText(1, DueDateText);

@@ -16,9 +16,6 @@ inline std::string DueDateText;          // the due date as last accepted
 inline std::string TypeCountText = "1";  // the "every" count the every-n form offers
 inline std::string TypePeriodText;       // its period letter (D, W, M, Q or Y)
 
-// The reading the type check accepted last; the event form stores exactly this.
-inline ev::Frequency CheckedFrequency;
-
 // What the picker chose: "Last", "1st" ... "5th" or empty, and the rest of the type
 // ("M", "3D", "Tu", "TuJan", "FrQ").
 inline std::string PickedOccurrence;
@@ -54,8 +51,10 @@ inline constexpr const char* InvalidDueDateMessage = "*** Invalid Event Due Date
 bool IsPassedOnce(const tui::EntryForm& form, const ev::Frequency& f);
 
 // Check of the type field (field 2 of the event form); an empty field or "?" opens the
-// picker. A floating type writes its due date into field 1.
-bool ValidateEventType(tui::EntryForm& form, std::string& value, std::string& message);
+// picker. A floating type writes its due date into field 1. The rule accepted goes to
+// checked: the event form stores exactly this reading.
+bool ValidateEventType(tui::EntryForm& form, std::string& value, std::string& message,
+                       ev::Frequency& checked);
 
 // The picker from its first list; done tells whether a complete type was chosen.
 void EventTypePicker(int level, bool& done);

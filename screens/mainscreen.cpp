@@ -149,19 +149,7 @@ void AdvancePastToday(EventRecord& e) {
   const rec::HistoryWriter history = [](const EventRecord& r) {
     hist::WriteHistoryRecord(r, UseHistory(), UI());
   };
-  const cal::DayNumber today = cal::Today();
-  cal::DayNumber before;
-  do {
-    // A sticky event's history line carries its sticky date: keep it on the
-    // occurrence being left.
-    e.StickyDate = e.DueDate;
-    e.StickyNumber = e.DueNumber;
-    before = e.DueNumber;
-    rec::AdvanceOccurrence(e, history);
-    List().ListChanged = true;
-  } while (e.DueNumber < today && e.DueNumber > before);
-  e.StickyDate = e.DueDate;
-  e.StickyNumber = e.DueNumber;
+  rec::LeavePassedOccurrences(e, cal::Today(), history, true, [] { List().ListChanged = true; });
 }
 
 void AfterRemoval() {

@@ -45,8 +45,6 @@ bool RunCriteriaForm() {
   OpenWindow(4, 4, 76, 21, "Search Criteria");
   DrawWindowControls(ControlCloseBox);
   ClearWindow();
-  // The search form edits no record: every category code must be in the table.
-  categories::CategoryFieldOwnCode = 0;
 
   auto form = CreateForm(10, 0, SearchHelp, colors.fg, colors.bg);
   const auto help = [](int n) { SearchHelp(n); };
@@ -61,7 +59,7 @@ bool RunCriteriaForm() {
                      TrimDateText, help);
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
   form->AddFormField(19, 5, 1, c.CategoryCode, FieldAutoAdvance, 9, 5, "Category:", 2, 12,
-                     "*** Invalid Category Code ***", categories::CategoryFieldCheck, categoryHelp);
+                     "*** Invalid Category Code ***", categories::CategoryFieldCheck(), categoryHelp);
   form->AddFormField(19, 6, 1, c.IgnoreCase, FieldCheckBox, 6, 6, "Ignore case:", 2, 12, "", {}, help);
   form->AddFormField(19, 7, 1, c.Phonetic, FieldCheckBox, 2, 7, "Phonetic Search:", 2, 12, "", {}, help);
   form->AddFormField(19, 8, 1, c.ShowAll, FieldCheckBox, 1, 8, "Show all matches:", 2, 12, "",

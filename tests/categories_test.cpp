@@ -29,13 +29,11 @@ class CategoriesTest : public lv::testing::MainScreenTest {
     Dialogs.SelectCategoryDisplay = SelectCategoryDisplay;
     Dialogs.SearchEvents = search::SearchEvents;
     search::SearchCriteria = search::SearchCriteriaRecord{};
-    CategoryFieldOwnCode = 0;
     Show({"03/15/2024 M 0 Rent", ".Cat:C", "03/16/2024 M 0 Walk"});
   }
   void TearDown() override {
     cat::ResetCategoryTable();
     cat::CategoryFileName.clear();
-    CategoryFieldOwnCode = 0;
     MainScreenTest::TearDown();
   }
   static Keys Typed(const std::string& s) { return Keys(s.begin(), s.end()); }
@@ -174,17 +172,17 @@ TEST_F(CategoriesTest, TheCategoryFieldOpensItsListAndShowsTheDescription) {
 TEST_F(CategoriesTest, ARecordKeepsItsOwnCodeThatTheTableLacks) {
   tui::EntryForm form(1, 0, {}, tui::WHITE, tui::BLUE);
   std::string message;
-  CategoryFieldOwnCode = 'K';
+  const tui::FieldCheck check = CategoryFieldCheckQuiet('K');
   std::string value = "k";
-  EXPECT_TRUE(CategoryFieldCheckQuiet(form, value, message));
+  EXPECT_TRUE(check(form, value, message));
   EXPECT_EQ(value, "K");
   value = "c";
-  EXPECT_TRUE(CategoryFieldCheckQuiet(form, value, message));
+  EXPECT_TRUE(check(form, value, message));
   EXPECT_EQ(value, "C");
   // Another unknown code still needs the list.
   Answer({tui::KeyEsc});
   value = "J";
-  EXPECT_FALSE(CategoryFieldCheckQuiet(form, value, message));
+  EXPECT_FALSE(check(form, value, message));
   EXPECT_EQ(value, "");
   EXPECT_EQ(message, "*** Enter Category or ? for list ***");
   form.DoneForm();

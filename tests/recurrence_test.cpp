@@ -117,8 +117,9 @@ TEST_F(RecurrenceTest, FloatingWeekdaysAgreeWithAWalkOverTheDays) {
   const auto walk = [](int month, int year, int o, int w, bool yearly) {
     int day = 1, count = 0;
     for (;;) {
-      if (FloatWeekdayOf(month, day, year) == w && ++count == o) return CalendarDate{
-          static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), static_cast<std::int16_t>(year)};
+      if (FloatWeekdayOf(month, day, year) == w && ++count == o)
+        return CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                            static_cast<std::int16_t>(year)};
       if (++day > cal::DaysInMonth(month, year)) {
         if (yearly) {
           ++year;
@@ -137,15 +138,15 @@ TEST_F(RecurrenceTest, FloatingWeekdaysAgreeWithAWalkOverTheDays) {
         for (int o = 1; o <= 5; ++o) {
           int m = month, d = 9, y = year;
           PlaceFloatingDay(m, d, y, o, w, 0);
-          ASSERT_EQ(walk(month, year, o, w, false), (CalendarDate{static_cast<std::uint8_t>(m),
-                                                                   static_cast<std::uint8_t>(d),
-                                                                   static_cast<std::int16_t>(y)}))
+          ASSERT_EQ(walk(month, year, o, w, false),
+                    (CalendarDate{static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d),
+                                  static_cast<std::int16_t>(y)}))
               << o << "/" << w << " in " << month << "/" << year;
           m = month, d = 9, y = year;
           PlaceFloatingDay(m, d, y, o, w, month);
-          ASSERT_EQ(walk(month, year, o, w, true), (CalendarDate{static_cast<std::uint8_t>(m),
-                                                                  static_cast<std::uint8_t>(d),
-                                                                  static_cast<std::int16_t>(y)}));
+          ASSERT_EQ(walk(month, year, o, w, true),
+                    (CalendarDate{static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d),
+                                  static_cast<std::int16_t>(y)}));
         }
         int last = cal::DaysInMonth(month, year);
         while (FloatWeekdayOf(month, last, year) != w) --last;
@@ -188,6 +189,47 @@ TEST_F(RecurrenceTest, AdvanceRecomputesWarnStart) {
   r.WarnInWeekdays = true;
   AdvanceOccurrence(r, nullptr);  // to Monday 8 June
   EXPECT_EQ(r.WarnStart, cal::DayNumberOf(6, 4, 1992));
+}
+
+// Bringing up to date and expiring share this walk: each occurrence left is named in
+// its history line (a sticky event's line carries StickyDate), and a rule that cannot
+// move ends it.
+TEST_F(RecurrenceTest, LeavingPassedOccurrencesNamesEachOne) {
+  struct Case {
+    const char* freq;
+    CalendarDate due;
+    bool leaveCurrent;
+    std::vector<CalendarDate> left;
+    CalendarDate after;
+  };
+  const Case cases[] = {
+      {"W+", {5, 25, 1992}, false, {{5, 25, 1992}, {6, 1, 1992}, {6, 8, 1992}}, {6, 15, 1992}},
+      {"W", {5, 25, 1992}, false, {{5, 25, 1992}, {6, 1, 1992}, {6, 8, 1992}}, {6, 15, 1992}},
+      {"W+", {6, 15, 1992}, false, {}, {6, 15, 1992}},
+      {"W+", {6, 15, 1992}, true, {{6, 15, 1992}}, {6, 22, 1992}},
+      {"M", {6, 20, 1992}, true, {{6, 20, 1992}}, {7, 20, 1992}},
+  };
+  for (const Case& c : cases) {
+    EventRecord r = Make(c.freq, c.due);
+    r.StickyAcknowledged = r.Sticky;
+    std::vector<CalendarDate> left;
+    const HistoryWriter history = [&](const EventRecord& e) {
+      left.push_back(e.Sticky ? e.StickyDate : e.DueDate);
+    };
+    int steps = 0;
+    const PassedResult result =
+        LeavePassedOccurrences(r, cal::Today(), history, c.leaveCurrent, [&] { ++steps; });
+    EXPECT_EQ(left, c.left) << c.freq;
+    EXPECT_EQ(steps, static_cast<int>(c.left.size())) << c.freq;
+    EXPECT_EQ(result.Moved, !c.left.empty()) << c.freq;
+    EXPECT_EQ(r.DueDate, c.after) << c.freq;
+    EXPECT_EQ(r.StickyDate, c.after) << c.freq;
+  }
+  EventRecord stuck = Make("W", {5, 25, 1992});
+  stuck.EveryN = 0;
+  int steps = 0;
+  LeavePassedOccurrences(stuck, cal::Today(), nullptr, false, [&] { ++steps; });
+  EXPECT_EQ(steps, 1);
 }
 
 }  // namespace lv::rec
