@@ -13,6 +13,7 @@
 #include "text/cp437.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/mouse.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
@@ -255,7 +256,8 @@ OptionTokens TokeniseOptionText(std::string_view input, bool blanksInPaths) {
         out.ParameterWord.push_back(arg);
       } else {
         const OptionTokens inner = TokeniseOptionText(arg, false);
-        out.ParameterWord.insert(out.ParameterWord.end(), inner.ParameterWord.begin(), inner.ParameterWord.end());
+        out.ParameterWord.insert(out.ParameterWord.end(), inner.ParameterWord.begin(),
+                                 inner.ParameterWord.end());
         out.OptionToken.insert(out.OptionToken.end(), inner.OptionToken.begin(), inner.OptionToken.end());
       }
       ++w;
@@ -298,7 +300,8 @@ bool ApplyOptionText(OptionSource source, std::string_view optionText) {
     }
   }
   for (const std::string& token : tokens.OptionToken) {
-    if (source == OptionSource::OptionFile && (token == "COLOR" || token == "MONO")) OptionFileColorWord = true;
+    if (source == OptionSource::OptionFile && (token == "COLOR" || token == "MONO"))
+      OptionFileColorWord = true;
     const std::optional<std::string> detail = ApplyToken(token);
     if (!detail) continue;
     if (!detail->empty()) tui::WriteLine(*detail);
@@ -435,17 +438,20 @@ bool WriteOptionFile() {
 }
 
 void ShowOptionFileError(std::string_view action) {
-  tui::PushColor();
-  tui::SetAlertColor(tui::WHITE, tui::RED);
-  tui::OpenWindow(10, 10, 70, 20, "Error");
-  tui::DrawWindowControls(tui::ControlCloseBox);
+  tui::OpenDialog({.X1 = 10,
+                   .Y1 = 10,
+                   .X2 = 70,
+                   .Y2 = 20,
+                   .Title = "Error",
+                   .Colors = {tui::WHITE, tui::RED},
+                   .Coloring = tui::DialogColoring::Alert,
+                   .Clear = false});
   tui::WriteLine();
   tui::WriteText(text::CenterText(
       "Error " + std::string(action) + " option file " + paths::ShortenPath(Settings.OptionFileName, 30),
       tui::WindowWidth));
   tui::PromptOk();
-  tui::CloseWindow();
-  tui::PopColor();
+  tui::CloseDialog();
 }
 
 }  // namespace lv::app

@@ -14,6 +14,7 @@
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
 #include "tui/picklist.hpp"
@@ -113,10 +114,14 @@ bool CautionBox(int which) {
   PushCursor();
   HideCursor();
   HideMouse();
-  PushColor();
-  SetAlertColor(YELLOW, RED);
-  OpenWindow(10, 5, 70, 21, "Caution");
-  DrawWindowControls(ControlCloseBox);
+  OpenDialog({.X1 = 10,
+              .Y1 = 5,
+              .X2 = 70,
+              .Y2 = 21,
+              .Title = "Caution",
+              .Colors = {YELLOW, RED},
+              .Coloring = DialogColoring::Alert,
+              .Clear = false});
   SetAlertColor(WHITE, RED);
   ClearWindow();
   static const std::array<std::vector<const char*>, 2> lines = {{
@@ -138,8 +143,7 @@ bool CautionBox(int which) {
   PromptYesNo(2);
   const bool yes = LastKey == 'Y';
   HideMouse();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   ShowMouse();
   PopCursor();
   return yes;
@@ -173,11 +177,7 @@ void OptionsDialog() {
   const bool oldSolid = s.SolidTitle, oldHistory = s.UseHistory;
 
   const ColorPair colors = ColorTable[ADDUPD];
-  PushColor();
-  SetNormalColor(colors);
-  OpenWindow(4, 4, 76, 23, "Option Settings");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 4, .Y1 = 4, .X2 = 76, .Y2 = 23, .Title = "Option Settings", .Colors = colors});
 
   auto form = CreateForm(FieldCount, 0, OptionsHelp, colors.fg, colors.bg);
   const auto help = [](int n) { OptionsHelp(n); };
@@ -249,8 +249,7 @@ void OptionsDialog() {
     if (!KeepQuickMode) s.QuickMode = false;
   }
   form->DoneForm();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   if (result != 1) return;
 
   const bool colorChanged = newColor != s.ColorDisplay;

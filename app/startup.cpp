@@ -14,6 +14,7 @@
 #include "screens/fileselect.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
@@ -55,10 +56,13 @@ std::time_t ClockNow() {
 
 // At start-up: a name with wildcards that gave no file.
 void InvalidNameBox(const std::string& name) {
-  tui::PushColor();
-  tui::SetNormalColor(tui::ColorTable[tui::CONFIRM]);
-  tui::OpenWindow(9, 8, tui::ScreenCols - 9, 18, "Invalid filename");
-  tui::ClearWindow();
+  tui::OpenDialog({.X1 = 9,
+                   .Y1 = 8,
+                   .X2 = tui::ScreenCols - 9,
+                   .Y2 = 18,
+                   .Title = "Invalid filename",
+                   .Colors = tui::ColorTable[tui::CONFIRM],
+                   .Controls = 0});
   tui::WriteLine();
   for (const std::string& line : {std::string("Invalid or illegal lorveter file name:"), name,
                                   std::string("Using default name \"LORVETER.DAT\"")})

@@ -18,23 +18,18 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-// The first words of a line (maximal runs of non-blanks, as text::GetWord counts
-// them) found in one pass: where each starts (0-based) and its text.
+// The first words of a line found in one pass: where each starts (0-based) and its text.
 struct Words {
   static constexpr int Wanted = 4;
   std::size_t Start[Wanted] = {};
   std::string_view Text[Wanted];
   int Found = 0;
   explicit Words(std::string_view s) {
-    std::size_t i = 0;
-    while (Found < Wanted && i < s.size()) {
-      while (i < s.size() && s[i] == ' ') ++i;
-      if (i >= s.size()) break;
-      const std::size_t b = i;
-      while (i < s.size() && s[i] != ' ') ++i;
+    text::ForEachWord(s, [&](std::string_view word, std::size_t b) {
       Start[Found] = b;
-      Text[Found++] = s.substr(b, i - b);
-    }
+      Text[Found++] = word;
+      return Found < Wanted;
+    });
   }
   // 1-based column of word n (1-4), or 0 when the line has fewer words.
   int Position(int n) const { return n <= Found ? static_cast<int>(Start[n - 1]) + 1 : 0; }
@@ -99,13 +94,8 @@ DataError ParseRecordLine(std::string_view line, EventRecord& r) {
 DataError ParseContinuationLine(std::string_view line, EventRecord& r) {
   const std::string_view rest = line.substr(line.empty() ? 0 : 1);
   const auto up = [](char c) { return text::UpCase(c); };
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && rest[i] == ' ') ++i;
-    if (i >= rest.size()) break;
-    const std::size_t start = i;
-    while (i < rest.size() && rest[i] != ' ') ++i;
-    const std::string_view word = rest.substr(start, i - start);
+  DataError error;
+  text::ForEachWord(rest, [&](std::string_view word, std::size_t start) {
     // Keywords in any case; a date's digits are the same in either.
     bool ok = false;
     if (word.size() >= 3 && up(word[0]) == 'T' && up(word[1]) == 'O' && word[2] == ':') {
@@ -122,9 +112,10 @@ DataError ParseContinuationLine(std::string_view line, EventRecord& r) {
         ok = true;
       }
     }
-    if (!ok) return ErrorAt(static_cast<int>(start) + 1, static_cast<int>(word.size()));
-  }
-  return {};
+    if (!ok) error = ErrorAt(static_cast<int>(start) + 1, static_cast<int>(word.size()));
+    return ok;
+  });
+  return error;
 }
 
 char* PutFrequencyColumn(char* p, const EventRecord& r, bool shortForm, std::size_t width) {

@@ -50,15 +50,7 @@ bool EqualIgnoringCase(std::string_view upper, std::string_view word) {
 // Calls f(word) for each run of non-blank characters until f returns true.
 template <typename F>
 bool AnyWord(std::string_view s, F f) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i >= s.size()) break;
-    const std::size_t b = i;
-    while (i < s.size() && s[i] != ' ') ++i;
-    if (f(s.substr(b, i - b))) return true;
-  }
-  return false;
+  return !text::ForEachWord(s, [&](std::string_view word, std::size_t) { return !f(word); });
 }
 
 bool KeyMatchesWord(const SearchKey& k, std::string_view word) {

@@ -11,6 +11,7 @@
 #include "screens/mainscreenstate.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
 #include "tui/picklist.hpp"
@@ -101,9 +102,15 @@ bool CheckCategoryField(EntryForm& form, std::string& value, std::string& messag
 }  // namespace
 
 void ShowCategoryFileError(std::string_view word, std::string_view line, std::string_view message) {
-  PushColor();
-  SetAlertColor(WHITE, CYAN);
-  OpenWindow(10, 10, 70, 20, std::string(word) + " Category File");
+  OpenDialog({.X1 = 10,
+              .Y1 = 10,
+              .X2 = 70,
+              .Y2 = 20,
+              .Title = std::string(word) + " Category File",
+              .Colors = {WHITE, CYAN},
+              .Coloring = DialogColoring::Alert,
+              .Controls = 0,
+              .Clear = false});
   GotoXY(1, 2);
   PushColor();
   SetAlertColor(RED, CYAN);
@@ -114,8 +121,7 @@ void ShowCategoryFileError(std::string_view word, std::string_view line, std::st
   }
   PopColor();
   PromptOk();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
 }
 
 void LoadCategoryFile(const std::string& eventFileName) {
@@ -217,11 +223,12 @@ bool ValidateCategoryDelete(EntryForm& form, std::string& value, std::string& me
 
 void EditCategories() {
   HideMouse();
-  PushColor();
-  SetNormalColor(ColorTable[ADDUPD]);
-  OpenWindow(5, 7, ScreenCols - 5, 19, "Edit Categories");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 5,
+              .Y1 = 7,
+              .X2 = ScreenCols - 5,
+              .Y2 = 19,
+              .Title = "Edit Categories",
+              .Colors = ColorTable[ADDUPD]});
   ShowMouse();
 
   auto form = CreateForm(3, 0, CategoryEditorHelp, ColorTable[ADDUPD].fg, ColorTable[ADDUPD].bg);
@@ -251,8 +258,7 @@ void EditCategories() {
   }
   form->DoneForm();
   HideMouse();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   ShowMouse();
 }
 

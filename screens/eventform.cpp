@@ -17,6 +17,7 @@
 #include "text/text.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
@@ -183,8 +184,7 @@ Answer Confirm(bool update) {
 }
 
 void Leave(bool drawTitle) {
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   if (drawTitle) mainscreen::DrawListTitle();
 }
 
@@ -227,10 +227,13 @@ void EventForm(EventRecord* e) {
   const bool update = e != nullptr;
   EventFormValues v = update ? ValuesOf(*e) : StartingValues();
   if (update) DueDateText = v.DueDate;
-  PushColor();
-  SetNormalColor(ColorTable[ADDUPD]);
-  OpenWindow(4, 4, 76, 22, update ? "Update Event" : "Add New Event");
-  DrawWindowControls(ControlCloseBox);
+  OpenDialog({.X1 = 4,
+              .Y1 = 4,
+              .X2 = 76,
+              .Y2 = 22,
+              .Title = update ? "Update Event" : "Add New Event",
+              .Colors = ColorTable[ADDUPD],
+              .Clear = false});
   if (!update && !HasRoomForEvent()) {
     ShowNoMemoryBox();
     Leave(false);

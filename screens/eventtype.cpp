@@ -9,6 +9,7 @@
 #include "screens/listdialogs.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/picklist.hpp"
 #include "tui/screen.hpp"
 #include "tui/window.hpp"
@@ -107,11 +108,7 @@ void PickFloatingOccurrence(bool& done) {
 // Level 20: every n days, weeks, months, quarters or years.
 void PickEveryNth(bool& done) {
   const ColorPair colors = ColorTable[ADDUPD];
-  PushColor();
-  SetNormalColor(colors);
-  OpenWindow(30, 7, 75, 17, "Every nth period");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 30, .Y1 = 7, .X2 = 75, .Y2 = 17, .Title = "Every nth period", .Colors = colors});
   auto form = CreateForm(2, 0, NthPeriodHelp, colors.fg, colors.bg);
   const auto help = [](int n) { NthPeriodHelp(n); };
   form->AddFormField(16, 2, 3, TypeCountText, FieldNumeric | FieldRequired | FieldAutoAdvance, 7, 2,
@@ -130,8 +127,7 @@ void PickEveryNth(bool& done) {
     PickedType = (count > 1 ? text::IntToText(count) : std::string()) + TypePeriodText;
     done = true;
   }
-  CloseWindow();
-  PopColor();
+  CloseDialog();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/picklist.hpp"
 #include "tui/prompt.hpp"
@@ -79,18 +80,20 @@ std::string EventDirectory() {
 void OpenObtainingBox() {
   PushCursor();
   HideCursor();
-  PushColor();
-  SetNormalColor(ColorTable[ADDUPD]);
-  OpenWindow(20, 9, 60, 15, "Obtaining directory");
-  ClearWindow();
+  OpenDialog({.X1 = 20,
+              .Y1 = 9,
+              .X2 = 60,
+              .Y2 = 15,
+              .Title = "Obtaining directory",
+              .Colors = ColorTable[ADDUPD],
+              .Controls = 0});
   GotoXY((WindowWidth - 14) / 2, WindowHeight / 2);
   WriteText("Please Wait...");
   FlushProgress();
 }
 
 void CloseObtainingBox() {
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   PopCursor();
 }
 
@@ -273,11 +276,7 @@ void NewFileDialog() {
   g_pickedName.clear();
   g_resolvedName.clear();
   const ColorPair colors = ColorTable[ADDUPD];
-  PushColor();
-  SetNormalColor(colors);
-  OpenWindow(5, 7, ScreenCols - 5, 19, "New File");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 5, .Y1 = 7, .X2 = ScreenCols - 5, .Y2 = 19, .Title = "New File", .Colors = colors});
 
   const auto help = [](int) { ShowFileNameHelp(); };
   auto form = CreateForm(1, 0, help, colors.fg, colors.bg);
@@ -288,10 +287,13 @@ void NewFileDialog() {
   if (form->Result() == 1) {
     requested = NameOfFieldText(form->GetFieldText(1));
     if (!paths::IsPlainFile(requested)) {
-      PushColor();
-      SetNormalColor(ColorTable[CONFIRM]);
-      OpenWindow(9, 8, ScreenCols - 9, 18, "File not found");
-      ClearWindow();
+      OpenDialog({.X1 = 9,
+                  .Y1 = 8,
+                  .X2 = ScreenCols - 9,
+                  .Y2 = 18,
+                  .Title = "File not found",
+                  .Colors = ColorTable[CONFIRM],
+                  .Controls = 0});
       WriteLine();
       WriteLine(
           text::CenterText("File " + paths::ShortenPath(requested, 40) + " doesn't exist", WindowWidth - 1));
@@ -305,8 +307,7 @@ void NewFileDialog() {
   g_pickedName.clear();
   g_resolvedName.clear();
   form->DoneForm();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
 }
 
 }  // namespace lv::filesel

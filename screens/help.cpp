@@ -11,6 +11,7 @@
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/mouse.hpp"
 #include "tui/picklist.hpp"
@@ -67,10 +68,14 @@ void OpenHelpWaitBox(std::string_view prefix) {
 namespace {
 
 void ShowErrorBox(const Viewer& v, const std::string& message) {
-  PushColor();
-  SetExactColor(YELLOW, RED);
-  OpenWindow(v.x1, v.y1, v.x2, v.y1 + 8, "Error");
-  DrawWindowControls(ControlCloseBox);
+  OpenDialog({.X1 = v.x1,
+              .Y1 = v.y1,
+              .X2 = v.x2,
+              .Y2 = v.y1 + 8,
+              .Title = "Error",
+              .Colors = {YELLOW, RED},
+              .Coloring = DialogColoring::Exact,
+              .Clear = false});
   SetAlertColor(YELLOW, RED);
   ClearWindow();
   GotoXY(1, 2);
@@ -346,10 +351,15 @@ void ShowHelp(std::string_view helpFile, std::string_view topic, int x1, int y1,
     }
     CloseWindow();
 
-    PushColor();
-    SetReverseColor(YELLOW, BLUE);
-    OpenWindow(v.x1, v.y1, v.x2, v.y2, t.title);
-    DrawWindowControls(ControlCloseBox | ControlAcceptBox | ControlVerticalArrows);
+    OpenDialog({.X1 = v.x1,
+                .Y1 = v.y1,
+                .X2 = v.x2,
+                .Y2 = v.y2,
+                .Title = t.title,
+                .Colors = {YELLOW, BLUE},
+                .Coloring = DialogColoring::Reverse,
+                .Controls = ControlCloseBox | ControlAcceptBox | ControlVerticalArrows,
+                .Clear = false});
     SetNormalColor(WHITE, BLUE);
     ClearWindow();
     v.lines = std::move(t.lines);
@@ -362,8 +372,7 @@ void ShowHelp(std::string_view helpFile, std::string_view topic, int x1, int y1,
 
     HideMouse();
     v.lines.clear();
-    CloseWindow();
-    PopColor();
+    CloseDialog();
   }
 
   v.entries.clear();

@@ -15,6 +15,7 @@
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
@@ -32,16 +33,21 @@ void WriteCentred(const std::string& s) { WriteLine(text::CenterText(s, WindowWi
 
 // The small white-on-red error box of the history and event files.
 void ErrorBox(const std::string& first, const std::string& second, const std::string& third = {}) {
-  PushColor();
-  SetAlertColor(WHITE, RED);
-  OpenWindow(10, 10, 70, 20, "Error");
+  OpenDialog({.X1 = 10,
+              .Y1 = 10,
+              .X2 = 70,
+              .Y2 = 20,
+              .Title = "Error",
+              .Colors = {WHITE, RED},
+              .Coloring = DialogColoring::Alert,
+              .Controls = 0,
+              .Clear = false});
   WriteLine();
   WriteCentred(first);
   WriteCentred(second);
   if (!third.empty()) WriteCentred(third);
   PromptOk();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
 }
 
 }  // namespace
@@ -87,10 +93,14 @@ void ScreenListUI::ShowMessage(const std::string& message) {
 bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLine, int column, int carets) {
   PushCursor();
   HideCursor();
-  PushColor();
-  SetAlertColor(YELLOW, RED);
-  OpenWindow(5, 7, ScreenCols - 5, 19, "Error");
-  ClearWindow();
+  OpenDialog({.X1 = 5,
+              .Y1 = 7,
+              .X2 = ScreenCols - 5,
+              .Y2 = 19,
+              .Title = "Error",
+              .Colors = {YELLOW, RED},
+              .Coloring = DialogColoring::Alert,
+              .Controls = 0});
   WriteLine();
   WriteLine(evfile::DataErrorHeading(lineNumber));
 
@@ -113,37 +123,41 @@ bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLi
   PromptOkCancel();
   const bool ignore = LastKey == 'O';
   PopCursor();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   return ignore;
 }
 
 bool ScreenListUI::AskTruncate(int recordNumber) {
   PushCursor();
   HideCursor();
-  PushColor();
-  SetAlertColor(ColorTable[CONFIRM]);
-  OpenWindow(5, 7, ScreenCols - 5, 17, "Load Error");
-  ClearWindow();
+  OpenDialog({.X1 = 5,
+              .Y1 = 7,
+              .X2 = ScreenCols - 5,
+              .Y2 = 17,
+              .Title = "Load Error",
+              .Colors = ColorTable[CONFIRM],
+              .Coloring = DialogColoring::Alert,
+              .Controls = 0});
   WriteLine();
   WriteCentred(evfile::NoMemoryText);
   WriteCentred(evfile::TruncateQuestion(recordNumber));
   ButtonBar bar("YN", 'Y');
   bar.RunButtonBar();
   const bool truncate = LastKey == 'Y';
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   PopCursor();
   return truncate;
 }
 
 bool ScreenListUI::ConfirmRemoval(const std::string& word, const ev::EventRecord& record) {
   const evlist::RemovalQuestion q = evlist::RemovalQuestionFor(word, record);
-  PushColor();
-  SetAlertColor(ColorTable[CONFIRM]);
-  OpenWindow(5, 7, ScreenCols - 5, 17, q.Title);
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 5,
+              .Y1 = 7,
+              .X2 = ScreenCols - 5,
+              .Y2 = 17,
+              .Title = q.Title,
+              .Colors = ColorTable[CONFIRM],
+              .Coloring = DialogColoring::Alert});
   WriteLine();
   WriteCentred(q.Question);
   WriteCentred(q.Quoted);
@@ -153,8 +167,7 @@ bool ScreenListUI::ConfirmRemoval(const std::string& word, const ev::EventRecord
   Beep();
   bar.RunButtonBar();
   const bool yes = LastKey == 'Y';
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   return yes;
 }
 

@@ -671,6 +671,19 @@ void ShowChangedList() {
   DrawEventList();
 }
 
+void ApplyMergeResult(const evfile::MergeResult& merged, bool redrawAll) {
+  if (merged.Automatic) AutoUpdated = true;
+  if (redrawAll) {
+    DrawMainScreen();
+    ListRows[1] = List().First;
+    CursorRow = 1;
+    DrawEventList();
+  } else if (merged.Changed) {
+    ShowChangedList();
+  }
+  if (merged.Merged() > 0) UI().ShowMessage(evfile::MergedText(merged));
+}
+
 void ToggleDenseLines() {
   if (!EgaPresent && !VgaPresent) return;
   bool& vga = settings::Settings.VgaMode;

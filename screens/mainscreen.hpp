@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/event.hpp"
+#include "core/filemerge.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "tui/keyboard.hpp"
 
@@ -82,6 +83,11 @@ void RefreshMainScreen();
 // The list changed under the screen (another program's changes merged): the
 // status lines and the list are drawn again from the first event.
 void ShowChangedList();
+// Shows what merging another program's changes did: the Auto Updated mark when
+// bringing the merged events up to date changed the list, the list drawn again (the
+// whole screen with redrawAll, after programs drew over it) and the count of events
+// merged in the message line.
+void ApplyMergeResult(const evfile::MergeResult& merged, bool redrawAll);
 void ToggleDenseLines();
 void ShowMainHelp();
 

@@ -12,6 +12,7 @@
 #include "screens/settings.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
@@ -27,10 +28,7 @@ namespace {
 // How long the history count stays in view (a key ends the pause).
 constexpr int HistoryCountPauseMs = 500;
 
-void CloseSaveWindow() {
-  CloseWindow();
-  PopColor();
-}
+void CloseSaveWindow() { CloseDialog(); }
 
 // The list has been saved or given up: nothing is left for an ending from
 // outside to save (the updates made at load went with the list).
@@ -51,11 +49,13 @@ void SaveChanges() {
 
   const ColorPair box = ColorTable[EXITBOX];
   const bool autoNote = mainscreen::AutoUpdated && !s.AutoSave;
-  PushColor();
-  SetExactColor(box.fg, box.bg);
-  OpenWindow(5, 7, ScreenCols - 5, autoNote ? 19 : 15, "Save Changes");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 5,
+              .Y1 = 7,
+              .X2 = ScreenCols - 5,
+              .Y2 = autoNote ? 19 : 15,
+              .Title = "Save Changes",
+              .Colors = {box.fg, box.bg},
+              .Coloring = DialogColoring::Exact});
   WriteLine();
 
   if (!mainscreen::SaveWithoutAsking) {
@@ -124,11 +124,7 @@ void SaveChanges() {
     mainscreen::ExitRequested = false;
     // Another program's changes were merged before the write failed: the list the
     // user returns to is the merged one.
-    if (outcome.Merge.Changed) {
-      if (outcome.Merge.Automatic) mainscreen::AutoUpdated = true;
-      mainscreen::ShowChangedList();
-      if (outcome.Merge.Merged() > 0) ui.ShowMessage(evfile::MergedText(outcome.Merge));
-    }
+    mainscreen::ApplyMergeResult(outcome.Merge, false);
     return;
   }
 

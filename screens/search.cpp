@@ -15,6 +15,7 @@
 #include "screens/searchcriteria.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
+#include "tui/dialog.hpp"
 #include "tui/mouse.hpp"
 #include "tui/prompt.hpp"
 #include "tui/screen.hpp"
@@ -40,11 +41,7 @@ cal::DayNumber LimitOf(const std::string& date) {
 bool RunCriteriaForm() {
   SearchCriteriaRecord& c = SearchCriteria;
   const ColorPair colors = ColorTable[SEARCH];
-  PushColor();
-  SetNormalColor(colors);
-  OpenWindow(4, 4, 76, 21, "Search Criteria");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog({.X1 = 4, .Y1 = 4, .X2 = 76, .Y2 = 21, .Title = "Search Criteria", .Colors = colors});
 
   auto form = CreateForm(10, 0, SearchHelp, colors.fg, colors.bg);
   const auto help = [](int n) { SearchHelp(n); };
@@ -75,23 +72,18 @@ bool RunCriteriaForm() {
     for (int i = 0; i < 10; ++i) *values[i] = form->GetFieldText(i + 1);
   }
   form->DoneForm();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
   return accepted;
 }
 
 void NoMatchBox() {
-  PushColor();
-  SetNormalColor(ColorTable[SEARCH]);
-  OpenWindow(10, 9, 65, 17, "Search results");
-  DrawWindowControls(ControlCloseBox);
-  ClearWindow();
+  OpenDialog(
+      {.X1 = 10, .Y1 = 9, .X2 = 65, .Y2 = 17, .Title = "Search results", .Colors = ColorTable[SEARCH]});
   SetAlertColor(RED, CurrentColor.bg);
   WriteLine("");
   WriteLine(text::CenterText("No records matching search criteria", WindowWidth));
   PromptOk();
-  CloseWindow();
-  PopColor();
+  CloseDialog();
 }
 
 // The event on the cursor row, when the row shows one.

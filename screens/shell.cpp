@@ -85,14 +85,8 @@ void DosShell() {
   // What was done to the event file in the shell joins the list.
   const evfile::MergeResult merged = evfile::MergeChangedFile(
       settings::Settings.EventFileName, listdialogs::ScreenUI(), &settings::Settings.UseHistory);
-  if (merged.Automatic) mainscreen::AutoUpdated = true;
-
   // Programs run in the shell drew over the terminal: everything is drawn again.
-  mainscreen::DrawMainScreen();
-  mainscreen::ListRows[1] = evlist::List.First;
-  mainscreen::CursorRow = 1;
-  mainscreen::DrawEventList();
-  if (merged.Merged() > 0) listdialogs::ScreenUI().ShowMessage(evfile::MergedText(merged));
+  mainscreen::ApplyMergeResult(merged, true);
 }
 
 }  // namespace lv::shell

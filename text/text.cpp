@@ -18,7 +18,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-
 std::string UpperCase(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = UpCase(c);
@@ -153,27 +152,14 @@ bool TextIsOfClass(std::string_view s, char classLetter) {
 
 namespace {
 
-// Calls f(start, length) for each word until f returns false.
-template <typename F>
-void ForEachWord(std::string_view s, F f) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i >= s.size()) break;
-    std::size_t b = i;
-    while (i < s.size() && s[i] != ' ') ++i;
-    if (!f(b, i - b)) return;
-  }
-}
-
 // Start and length of word n, or npos.
 std::pair<std::size_t, std::size_t> FindWord(std::string_view s, int n) {
   std::pair<std::size_t, std::size_t> r{std::string_view::npos, 0};
   if (n < 1) return r;
   int k = 0;
-  ForEachWord(s, [&](std::size_t b, std::size_t len) {
+  ForEachWord(s, [&](std::string_view word, std::size_t b) {
     if (++k == n) {
-      r = {b, len};
+      r = {b, word.size()};
       return false;
     }
     return true;
@@ -185,7 +171,7 @@ std::pair<std::size_t, std::size_t> FindWord(std::string_view s, int n) {
 
 int WordCount(std::string_view s) {
   int k = 0;
-  ForEachWord(s, [&](std::size_t, std::size_t) {
+  ForEachWord(s, [&](std::string_view, std::size_t) {
     ++k;
     return true;
   });

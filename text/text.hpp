@@ -28,6 +28,20 @@ std::int32_t TextToInt(std::string_view s);
 bool TextIsOfClass(std::string_view s, char classLetter);
 
 // Words are maximal runs of non-blank characters; positions are 1-based.
+// ForEachWord calls f(word, start) with each word and its 0-based start until f
+// returns false; it returns false when f stopped it.
+template <typename F>
+bool ForEachWord(std::string_view s, F f) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) break;
+    const std::size_t b = i;
+    while (i < s.size() && s[i] != ' ') ++i;
+    if (!f(s.substr(b, i - b), b)) return false;
+  }
+  return true;
+}
 int WordCount(std::string_view s);
 int WordPosition(std::string_view s, int n);
 std::string GetWord(std::string_view s, int n);
