@@ -8,7 +8,7 @@
 
 #include "app/agendarange.hpp"
 #include "app/options.hpp"
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "app/startup.hpp"
 #include "core/category.hpp"
 #include "core/eventfile.hpp"

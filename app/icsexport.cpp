@@ -6,7 +6,7 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/category.hpp"
 #include "core/occurrences.hpp"
 #include "core/recurrence.hpp"
@@ -59,7 +59,8 @@ cal::CalendarDate FirstDate(const ev::EventRecord& e) { return occ::FirstDate(e)
 std::vector<cal::CalendarDate> OccurrenceDates(const ev::EventRecord& e, cal::DayNumber last,
                                                std::size_t limit) {
   std::vector<cal::CalendarDate> dates;
-  for (occ::OccurrenceStepper step(e); !step.Done() && step.Number() <= last && dates.size() < limit; step.Next())
+  for (occ::OccurrenceStepper step(e); !step.Done() && step.Number() <= last && dates.size() < limit;
+       step.Next())
     dates.push_back(step.Date());
   return dates;
 }
@@ -343,8 +344,9 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
           position && e.Category != cat::UncategorizedCode) {
         const std::string begin = "BEGIN:VEVENT\r\n";
         if (vevent.compare(0, begin.size(), begin) == 0)
-          vevent.insert(begin.size(),
-                        "CATEGORIES:" + EscapeText(CalendarText(cat::CategoryDescription(position))) + "\r\n");
+          vevent.insert(
+              begin.size(),
+              "CATEGORIES:" + EscapeText(CalendarText(cat::CategoryDescription(position))) + "\r\n");
       }
       text += FoldContentLines(vevent);
     }

@@ -10,7 +10,7 @@
 
 #include "app/agenda.hpp"
 #include "app/icsexport.hpp"
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/category.hpp"
 #include "core/eventappend.hpp"
 #include "core/eventlist.hpp"
@@ -125,8 +125,8 @@ CalendarDate LaterStart(const icalrecurrencetype& rule, const CalendarDate& star
 }
 
 // The rule's own dates (DTSTART not added) from `from` up to `last`, at most max.
-std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from,
-                                     DayNumber last, std::size_t max = 100000) {
+std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const CalendarDate& start,
+                                     DayNumber from, DayNumber last, std::size_t max = 100000) {
   std::vector<DayNumber> out;
   const CalendarDate begin = LaterStart(rule, start, from);
   icalrecur_iterator* it = icalrecur_iterator_new(rule, IcalDate(begin));
@@ -144,7 +144,8 @@ std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const Calen
   return out;
 }
 
-std::optional<DayNumber> FirstDate(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from) {
+std::optional<DayNumber> FirstDate(const icalrecurrencetype& rule, const CalendarDate& start,
+                                   DayNumber from) {
   const auto d = IteratorDates(rule, start, from, YearsOn(from, 40), 1);
   if (d.empty()) return std::nullopt;
   return d.front();
@@ -187,12 +188,18 @@ ev::Frequency WeeksFrequency(int weeks) {
 
 ev::Frequency MonthsFrequency(int months) {
   switch (months) {
-    case 2: return Fixed(ev::BiMonthly, 1);
-    case 3: return Fixed(ev::Quarterly, 1);
-    case 6: return Fixed(ev::SemiAnnual, 1);
-    case 12: return Fixed(ev::Yearly, 1);
-    case 24: return Fixed(ev::BiAnnual, 1);
-    default: return months % 12 == 0 ? Fixed(ev::Yearly, months / 12) : Fixed(ev::Monthly, months);
+    case 2:
+      return Fixed(ev::BiMonthly, 1);
+    case 3:
+      return Fixed(ev::Quarterly, 1);
+    case 6:
+      return Fixed(ev::SemiAnnual, 1);
+    case 12:
+      return Fixed(ev::Yearly, 1);
+    case 24:
+      return Fixed(ev::BiAnnual, 1);
+    default:
+      return months % 12 == 0 ? Fixed(ev::Yearly, months / 12) : Fixed(ev::Monthly, months);
   }
 }
 
@@ -220,7 +227,8 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
   };
   std::vector<Day> days;
   for (short v : Values(r.by_day, ICAL_BY_DAY_SIZE))
-    days.push_back({FloatWeekday(icalrecurrencetype_day_day_of_week(v)), icalrecurrencetype_day_position(v), v});
+    days.push_back(
+        {FloatWeekday(icalrecurrencetype_day_day_of_week(v)), icalrecurrencetype_day_position(v), v});
   const std::vector<short> monthDays = Values(r.by_month_day, ICAL_BY_MONTHDAY_SIZE);
   std::vector<short> months = Values(r.by_month, ICAL_BY_MONTH_SIZE);
   const std::vector<short> setPos = Values(r.by_set_pos, ICAL_BY_SETPOS_SIZE);
@@ -234,17 +242,30 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
                            r.freq == ICAL_HOURLY_RECURRENCE;
     const DayNumber startDay = cal::DayNumberOf(start);
     std::vector<DayNumber> first;
-    if (startDay >= from) first.push_back(startDay);
-    else if (!withinDay) first = IteratorDates(in, start, from, YearsOn(from, 40), 1);
-    else first.push_back(from);
+    if (startDay >= from)
+      first.push_back(startDay);
+    else if (!withinDay)
+      first = IteratorDates(in, start, from, YearsOn(from, 40), 1);
+    else
+      first.push_back(from);
     const CalendarDate at = first.empty() ? start : cal::DateOfDayNumber(first.front());
     ev::Frequency f;
     switch (r.freq) {
-      case ICAL_WEEKLY_RECURRENCE: f = WeeksFrequency(std::min(n, ev::MaxEveryN)); break;
-      case ICAL_MONTHLY_RECURRENCE: f = MonthsFrequency(std::min(n, ev::MaxEveryN)); break;
-      case ICAL_YEARLY_RECURRENCE: f = MonthsFrequency(12 * std::min(n, 83)); break;
-      case ICAL_DAILY_RECURRENCE: f = Fixed(ev::Daily, std::min(n, ev::MaxEveryN)); break;
-      default: f = Fixed(ev::Daily, 1); break;
+      case ICAL_WEEKLY_RECURRENCE:
+        f = WeeksFrequency(std::min(n, ev::MaxEveryN));
+        break;
+      case ICAL_MONTHLY_RECURRENCE:
+        f = MonthsFrequency(std::min(n, ev::MaxEveryN));
+        break;
+      case ICAL_YEARLY_RECURRENCE:
+        f = MonthsFrequency(12 * std::min(n, 83));
+        break;
+      case ICAL_DAILY_RECURRENCE:
+        f = Fixed(ev::Daily, std::min(n, ev::MaxEveryN));
+        break;
+      default:
+        f = Fixed(ev::Daily, 1);
+        break;
     }
     parts.push_back({f, at});
     return parts;
@@ -267,8 +288,10 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     default:
       break;
   }
-  if (!Values(r.by_week_no, ICAL_BY_WEEKNO_SIZE).empty()) return inexact("its rule counts weeks of the year (BYWEEKNO)");
-  if (!Values(r.by_year_day, ICAL_BY_YEARDAY_SIZE).empty()) return inexact("its rule counts days of the year (BYYEARDAY)");
+  if (!Values(r.by_week_no, ICAL_BY_WEEKNO_SIZE).empty())
+    return inexact("its rule counts weeks of the year (BYWEEKNO)");
+  if (!Values(r.by_year_day, ICAL_BY_YEARDAY_SIZE).empty())
+    return inexact("its rule counts days of the year (BYYEARDAY)");
   if (many(r.by_hour, ICAL_BY_HOUR_SIZE) || many(r.by_minute, ICAL_BY_MINUTE_SIZE) ||
       many(r.by_second, ICAL_BY_SECOND_SIZE))
     return inexact("it repeats several times a day");
@@ -291,7 +314,8 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     for (DayNumber d : IteratorDates(sub, start, *first, end))
       if (d < end) parts.push_back({f, cal::DateOfDayNumber(d)});
   };
-  const auto withDays = [&](std::vector<short> byDay, std::vector<short> byMonth, std::vector<short> byMonthDay) {
+  const auto withDays = [&](std::vector<short> byDay, std::vector<short> byMonth,
+                            std::vector<short> byMonthDay) {
     icalrecurrencetype s = r;
     SetValues(s.by_day, ICAL_BY_DAY_SIZE, byDay);
     SetValues(s.by_month, ICAL_BY_MONTH_SIZE, byMonth);
@@ -299,13 +323,11 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     return s;
   };
   const bool plainDays = std::all_of(days.begin(), days.end(), [](const Day& d) { return d.position == 0; });
-  const bool positioned = !days.empty() && std::none_of(days.begin(), days.end(), [](const Day& d) {
-    return d.position == 0;
-  });
+  const bool positioned =
+      !days.empty() && std::none_of(days.begin(), days.end(), [](const Day& d) { return d.position == 0; });
   const bool businessDays =
-      days.size() == 5 && plainDays && std::all_of(days.begin(), days.end(), [](const Day& d) {
-        return d.weekday <= 5;
-      });
+      days.size() == 5 && plainDays &&
+      std::all_of(days.begin(), days.end(), [](const Day& d) { return d.weekday <= 5; });
 
   const auto weeklyParts = [&](int weeks) {
     // Every listed weekday, every `weeks` weeks: a weekly event for each.
@@ -337,7 +359,8 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     }
     if (monthsStep == 12) {
       if (const auto d = FirstDate(sub, start, from))
-        parts.push_back({Floating(occurrence, weekday, cal::DateOfDayNumber(*d).Month, 0), cal::DateOfDayNumber(*d)});
+        parts.push_back(
+            {Floating(occurrence, weekday, cal::DateOfDayNumber(*d).Month, 0), cal::DateOfDayNumber(*d)});
       return {};
     }
     if (monthsStep != 1 && monthsStep != 2 && monthsStep != 3 && monthsStep != 6)
@@ -376,7 +399,8 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     if (mdays.empty()) mdays.push_back(start.Day);
     for (short md : mdays) {
       if (md == -1) {
-        if (std::string e = addFloat(withDays({}, {}, {-1}), 0, 9, monthsStep, inMonths); !e.empty()) return e;
+        if (std::string e = addFloat(withDays({}, {}, {-1}), 0, 9, monthsStep, inMonths); !e.empty())
+          return e;
         continue;
       }
       if (md < 1) return "its rule counts days from the end of the month";
@@ -454,7 +478,8 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     case ICAL_YEARLY_RECURRENCE:
       if (!days.empty()) {
         if (plainDays && setPos.empty()) {
-          if (n != 1 || !months.empty() || !monthDays.empty()) return inexact("every such weekday in some months only");
+          if (n != 1 || !months.empty() || !monthDays.empty())
+            return inexact("every such weekday in some months only");
           weeklyParts(1);
           break;
         }
@@ -501,7 +526,8 @@ bool ReadImportRequest(const std::string& commandTail, ImportRequest& r) {
     const std::string& w = words[i];
     if (w == "--import-ics") {
       if (haveFile || i + 1 >= words.size()) {
-        r.Error = haveFile ? "--import-ics is given twice" : "--import-ics needs a calendar file (- for standard input)";
+        r.Error = haveFile ? "--import-ics is given twice"
+                           : "--import-ics needs a calendar file (- for standard input)";
         break;
       }
       r.IcsFile = words[++i];
@@ -614,8 +640,8 @@ std::string RawTextError(const std::string& text) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     if (end - at > MaxIcsLineBytes)
-      return "line " + std::to_string(lineNo + 1) + " is longer than " + std::to_string(MaxIcsLineBytes >> 20) +
-             " MB";
+      return "line " + std::to_string(lineNo + 1) + " is longer than " +
+             std::to_string(MaxIcsLineBytes >> 20) + " MB";
     at = end + 1;
   }
   std::size_t b = 0;
@@ -695,7 +721,8 @@ std::vector<DayNumber> Differences(const std::vector<DayNumber>& calendar, const
 std::string DateList(const std::vector<DayNumber>& dates) {
   std::string s;
   const std::size_t shown = std::min<std::size_t>(dates.size(), 8);
-  for (std::size_t i = 0; i < shown; ++i) s += (i ? ", " : "") + cal::DateText(cal::DateOfDayNumber(dates[i]));
+  for (std::size_t i = 0; i < shown; ++i)
+    s += (i ? ", " : "") + cal::DateText(cal::DateOfDayNumber(dates[i]));
   if (dates.size() > shown) s += " and " + std::to_string(dates.size() - shown) + " more";
   return s;
 }
@@ -751,7 +778,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
       if (icalproperty* rid = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
         const char* uid = icalcomponent_get_uid(c);
         const LocalTime t = ToLocal(icalproperty_get_recurrenceid(rid));
-        overrides[uid ? uid : ""].push_back({cal::DayNumberOf(t.Date), icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED});
+        overrides[uid ? uid : ""].push_back(
+            {cal::DayNumberOf(t.Date), icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED});
       }
     }
   }
@@ -794,7 +822,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
     model.Deleted = false;
     bool cut = false;
     std::string summary = Cp437Line(summaryUtf8, unmapped);
-    if (local.Timed) summary = cal::ZeroPad(local.Hour, 2) + ":" + cal::ZeroPad(local.Minute, 2) + " " + summary;
+    if (local.Timed)
+      summary = cal::ZeroPad(local.Hour, 2) + ":" + cal::ZeroPad(local.Minute, 2) + " " + summary;
     model.Text = Cut(summary, ev::MaxTextLength, cut);
     std::vector<std::string> memos;
     for (const std::string& line : SplitAt(PropertyText(event, ICAL_DESCRIPTION_PROPERTY), '\n')) {
@@ -834,7 +863,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
     std::sort(rdates.begin(), rdates.end());
     std::sort(exdates.begin(), exdates.end());
 
-    icalproperty* rruleProp = isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    icalproperty* rruleProp =
+        isOverride ? nullptr : icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
     std::optional<icalrecurrencetype> rule;
     DayNumber endDay = cal::NoEndDate;
     if (rruleProp) {
@@ -882,17 +912,19 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
         const CalendarDate first = e.Sticky && !e.StickyAcknowledged ? e.StickyDate : e.DueDate;
         const DayNumber firstDay = cal::DayNumberOf(first);
         const DayNumber checkEnd = rule ? yearOn : (rdates.empty() ? startDay : rdates.back());
-        std::vector<DayNumber> theirs =
-            rule ? RuleDates(*rule, start, firstDay, checkEnd) : std::vector<DayNumber>{cal::DayNumberOf(start)};
+        std::vector<DayNumber> theirs = rule ? RuleDates(*rule, start, firstDay, checkEnd)
+                                             : std::vector<DayNumber>{cal::DayNumberOf(start)};
         for (DayNumber d : rdates)
           if (d >= firstDay && d <= checkEnd) theirs.push_back(d);
         std::sort(theirs.begin(), theirs.end());
         theirs.erase(std::unique(theirs.begin(), theirs.end()), theirs.end());
         std::vector<DayNumber> kept;
-        std::set_difference(theirs.begin(), theirs.end(), exdates.begin(), exdates.end(), std::back_inserter(kept));
+        std::set_difference(theirs.begin(), theirs.end(), exdates.begin(), exdates.end(),
+                            std::back_inserter(kept));
         std::vector<DayNumber> ours;
         for (const CalendarDate& d : OccurrenceDates(e, checkEnd)) ours.push_back(cal::DayNumberOf(d));
-        if (ours == kept || (e.Sticky && !ours.empty() && ours.front() == firstDay && kept.size() && kept.front() == firstDay)) {
+        if (ours == kept || (e.Sticky && !ours.empty() && ours.front() == firstDay && kept.size() &&
+                             kept.front() == firstDay)) {
           e.Text = model.Text;
           e.Memo1 = model.Memo1;
           e.Memo2 = model.Memo2;
@@ -945,7 +977,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
             reason = "a date is left out on " + cal::DateText(cal::DateOfDayNumber(d)) + " (EXDATE)";
           } else if (const DayNumber c = future(changed)) {
             fit = RuleFit::Inexact;
-            reason = "an instance is changed on " + cal::DateText(cal::DateOfDayNumber(c)) + " (RECURRENCE-ID)";
+            reason =
+                "an instance is changed on " + cal::DateText(cal::DateOfDayNumber(c)) + " (RECURRENCE-ID)";
           } else if (std::any_of(rdates.begin(), rdates.end(), [&](DayNumber d) { return d >= from; })) {
             fit = RuleFit::Inexact;
             reason = "it lists extra dates (RDATE)";
@@ -964,7 +997,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
           out.NotImported.push_back(where + ": " + reason);
           continue;
         }
-        std::vector<DayNumber> theirs = rule ? RuleDates(*rule, start, today, yearOn) : std::vector<DayNumber>{};
+        std::vector<DayNumber> theirs =
+            rule ? RuleDates(*rule, start, today, yearOn) : std::vector<DayNumber>{};
         if (!rule && startDay >= today && startDay <= yearOn) theirs.push_back(startDay);
         for (DayNumber d : rdates)
           if (d >= today && d <= yearOn) theirs.push_back(d);
@@ -1008,8 +1042,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
   return out;
 }
 
-std::vector<std::string> ReportLines(const ImportReport& r, const std::string& source, const std::string& target,
-                                     bool dryRun) {
+std::vector<std::string> ReportLines(const ImportReport& r, const std::string& source,
+                                     const std::string& target, bool dryRun) {
   std::vector<std::string> lines;
   const auto count = [](int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -1022,8 +1056,9 @@ std::vector<std::string> ReportLines(const ImportReport& r, const std::string& s
                   "; already present: " + std::to_string(r.Present) + ".");
   for (const std::string& s : r.SplitNotes) lines.push_back("  split: " + s);
   if (r.Past || r.Cancelled || r.Ignored)
-    lines.push_back("Skipped: " + count(r.Past, "past event", "past events") + " (--include-past imports them), " +
-                    std::to_string(r.Cancelled) + " cancelled; ignored: " +
+    lines.push_back("Skipped: " + count(r.Past, "past event", "past events") +
+                    " (--include-past imports them), " + std::to_string(r.Cancelled) +
+                    " cancelled; ignored: " +
                     count(r.Ignored, "to-do or journal entry", "to-dos and journal entries") + ".");
   if (r.Unmapped)
     lines.push_back(count(r.Unmapped, "event has", "events have") +
@@ -1076,7 +1111,9 @@ int RunImport(const ImportRequest& request) {
   const platform::FileStatus read = platform::ReadWholeFile(request.IcsFile, text, MaxIcsFileBytes, tooLarge);
   const std::string source = request.IcsFile == "-" ? "standard input" : request.IcsFile;
   if (read != platform::FileStatus::Ok) return Fail("cannot read " + source);
-  if (tooLarge) return Fail(source + " is larger than " + std::to_string(MaxIcsFileBytes >> 20) + " MB; nothing imported");
+  if (tooLarge)
+    return Fail(source + " is larger than " + std::to_string(MaxIcsFileBytes >> 20) +
+                " MB; nothing imported");
 
   const DayNumber today = cal::Today();
   ImportReport report = ReadCalendar(text, request, today);
@@ -1129,7 +1166,8 @@ int RunImport(const ImportRequest& request) {
       case evfile::AppendOutcome::Unchanged:
         break;
       case evfile::AppendOutcome::Refused:
-        return Fail(target + " would hold " + std::to_string(records + static_cast<long>(report.Records.size())) +
+        return Fail(target + " would hold " +
+                    std::to_string(records + static_cast<long>(report.Records.size())) +
                     " events, more than " + std::to_string(capacity) + "; nothing imported");
       case evfile::AppendOutcome::ReadError:
         return Fail("cannot read " + target + " (or it is locked by another program); nothing imported");
@@ -1138,7 +1176,8 @@ int RunImport(const ImportRequest& request) {
     }
   }
   (void)full;
-  for (const std::string& l : ReportLines(report, source, target, request.DryRun)) platform::ErrorWriteLine(l);
+  for (const std::string& l : ReportLines(report, source, target, request.DryRun))
+    platform::ErrorWriteLine(l);
   return report.NotImported.empty() && report.Approximated.empty() ? ImportExact : ImportPartly;
 }
 

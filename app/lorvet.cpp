@@ -12,7 +12,7 @@
 #include "app/icsexport.hpp"
 #include "app/icsimport.hpp"
 #include "app/options.hpp"
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "app/startup.hpp"
 #include "core/category.hpp"
 #include "core/eventfile.hpp"

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/category.hpp"
 #include "core/paths.hpp"
 #include "platform/env.hpp"

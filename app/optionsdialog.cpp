@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/options.hpp"
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/paths.hpp"
 #include "screens/categories.hpp"
 #include "screens/listdialogs.hpp"
@@ -183,14 +183,34 @@ void OptionsDialog() {
   const auto help = [](int n) { OptionsHelp(n); };
   const int msgCol = 2, msgRow = WindowHeight - 4;
   const auto box = [&](int col, int row, bool on, int labelCol, const char* label, FieldCheck check = {}) {
-    form->AddFormField(col, row, 1, YesNo(on), FieldCheckBox, labelCol, row, label, msgCol, msgRow, "",
-                       std::move(check), help);
+    form->AddFormField({.Col = col,
+                        .Row = row,
+                        .Width = 1,
+                        .Value = YesNo(on),
+                        .Flags = FieldCheckBox,
+                        .LabelCol = labelCol,
+                        .LabelRow = row,
+                        .Label = label,
+                        .MessageCol = msgCol,
+                        .MessageRow = msgRow,
+                        .Check = std::move(check),
+                        .Help = help});
   };
   box(5, 2, s.AutoSave, 9, "Autosave updates");
   box(5, 3, s.ConfirmExpire, 9, "Confirm on expire");
   box(5, 4, s.UseHistory, 9, "Maintain history");
-  form->AddFormField(6, 5, 1, std::string(1, s.DefCat), 0, 9, 5, "Default category", msgCol, msgRow,
-                     "*** Invalid Category Code ***", categories::CategoryFieldCheckQuiet(), help);
+  form->AddFormField({.Col = 6,
+                      .Row = 5,
+                      .Width = 1,
+                      .Value = std::string(1, s.DefCat),
+                      .LabelCol = 9,
+                      .LabelRow = 5,
+                      .Label = "Default category",
+                      .MessageCol = msgCol,
+                      .MessageRow = msgRow,
+                      .DefaultMessage = "*** Invalid Category Code ***",
+                      .Check = categories::CategoryFieldCheckQuiet(),
+                      .Help = help});
   box(5, 6, s.OnceMode, 9, "Once per day");
   box(5, 7, s.QuickMode, 9, "Quick startup mode");
   box(5, 8, s.ColorDisplay, 9, "Color monitor");
@@ -204,11 +224,39 @@ void OptionsDialog() {
   box(45, 6, s.SolidTitle, 49, "Solid title line");
   box(45, 7, s.WarnWeekday, 49, "Warn in weekdays");
   // Wide enough for every value the option file can hold.
-  form->AddFormField(44, 8, 4, s.WarnDays, FieldNumeric | FieldRightJustify, 49, 8, "Default warn days",
-                     msgCol, msgRow, "", {}, help);
-  form->AddFormField(45, 9, 3, text::IntToText(s.DateCheckDays), FieldNumeric | FieldRightJustify, 49, 9,
-                     "Date-check days", msgCol, msgRow, "", {}, help);
-  form->AddFormField(46, 10, 1, ".", 0, 45, 10, "[ ] Change colors", msgCol, msgRow, "", ColorEditor, help);
+  form->AddFormField({.Col = 44,
+                      .Row = 8,
+                      .Width = 4,
+                      .Value = s.WarnDays,
+                      .Flags = FieldNumeric | FieldRightJustify,
+                      .LabelCol = 49,
+                      .LabelRow = 8,
+                      .Label = "Default warn days",
+                      .MessageCol = msgCol,
+                      .MessageRow = msgRow,
+                      .Help = help});
+  form->AddFormField({.Col = 45,
+                      .Row = 9,
+                      .Width = 3,
+                      .Value = text::IntToText(s.DateCheckDays),
+                      .Flags = FieldNumeric | FieldRightJustify,
+                      .LabelCol = 49,
+                      .LabelRow = 9,
+                      .Label = "Date-check days",
+                      .MessageCol = msgCol,
+                      .MessageRow = msgRow,
+                      .Help = help});
+  form->AddFormField({.Col = 46,
+                      .Row = 10,
+                      .Width = 1,
+                      .Value = ".",
+                      .LabelCol = 45,
+                      .LabelRow = 10,
+                      .Label = "[ ] Change colors",
+                      .MessageCol = msgCol,
+                      .MessageRow = msgRow,
+                      .Check = ColorEditor,
+                      .Help = help});
   // Enter there opens the editor, whether a character was typed over the mark or not.
   form->SetFieldKeyFilter([](EntryForm& f, KeyCode& key) {
     if (key != KeyEnter) return;

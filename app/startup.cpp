@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
 #include "platform/clock.hpp"

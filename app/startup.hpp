@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/calendar.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "screens/shell.hpp"
 
 namespace lv::app {

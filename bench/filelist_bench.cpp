@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,7 +20,7 @@
 #include "screens/fileselect.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "tui/colors.hpp"
 #include "tui/keyboard.hpp"
 #include "tui/picklist.hpp"

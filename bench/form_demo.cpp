@@ -35,13 +35,61 @@ int main() {
     message = "*** Code must be 2 letters ***";
     return value.size() == 2;
   };
-  form->AddFormField(16, 2, 40, "", tui::FieldRequired, 2, 2, "Message:", 16, 3, "");
-  form->AddFormField(16, 4, 10, "", tui::FieldDate | tui::FieldAutoAdvance, 2, 4, "Due date:", 30, 4, "");
+  form->AddFormField({.Col = 16,
+                      .Row = 2,
+                      .Width = 40,
+                      .Flags = tui::FieldRequired,
+                      .LabelCol = 2,
+                      .LabelRow = 2,
+                      .Label = "Message:",
+                      .MessageCol = 16,
+                      .MessageRow = 3});
+  form->AddFormField({.Col = 16,
+                      .Row = 4,
+                      .Width = 10,
+                      .Flags = tui::FieldDate | tui::FieldAutoAdvance,
+                      .LabelCol = 2,
+                      .LabelRow = 4,
+                      .Label = "Due date:",
+                      .MessageCol = 30,
+                      .MessageRow = 4});
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
-  form->AddFormField(16, 6, 3, "", tui::FieldNumeric | tui::FieldRightJustify, 2, 6, "Warn days:", 22, 6, "");
-  form->AddFormField(16, 8, 2, "", tui::FieldLetters, 2, 8, "Code:", 22, 8, "", upper);
-  form->AddFormField(16, 10, 1, "N", tui::FieldCheckBox, 2, 10, "Sticky:", 0, 0, "");
-  form->AddFormField(16, 12, 8, "", tui::FieldHidden, 2, 12, "Secret:", 26, 12, "");
+  form->AddFormField({.Col = 16,
+                      .Row = 6,
+                      .Width = 3,
+                      .Flags = tui::FieldNumeric | tui::FieldRightJustify,
+                      .LabelCol = 2,
+                      .LabelRow = 6,
+                      .Label = "Warn days:",
+                      .MessageCol = 22,
+                      .MessageRow = 6});
+  form->AddFormField({.Col = 16,
+                      .Row = 8,
+                      .Width = 2,
+                      .Flags = tui::FieldLetters,
+                      .LabelCol = 2,
+                      .LabelRow = 8,
+                      .Label = "Code:",
+                      .MessageCol = 22,
+                      .MessageRow = 8,
+                      .Check = upper});
+  form->AddFormField({.Col = 16,
+                      .Row = 10,
+                      .Width = 1,
+                      .Value = "N",
+                      .Flags = tui::FieldCheckBox,
+                      .LabelCol = 2,
+                      .LabelRow = 10,
+                      .Label = "Sticky:"});
+  form->AddFormField({.Col = 16,
+                      .Row = 12,
+                      .Width = 8,
+                      .Flags = tui::FieldHidden,
+                      .LabelCol = 2,
+                      .LabelRow = 12,
+                      .Label = "Secret:",
+                      .MessageCol = 26,
+                      .MessageRow = 12});
   form->RunForm();
   const int result = tui::FormResult;
   std::string values[6];

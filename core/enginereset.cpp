@@ -11,6 +11,8 @@ namespace lv::core {
 void ResetRunState() {
   evlist::ReleaseList(false);
   hist::SuppressHistory = false;
+  hist::History.LengthAtLoad = -1;
+  hist::LockWaitMs = 3000;
   cat::ResetCategoryTable();
   cat::CategoryFileName.clear();
   cal::InitToday();

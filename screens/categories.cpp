@@ -233,12 +233,39 @@ void EditCategories() {
 
   auto form = CreateForm(3, 0, CategoryEditorHelp, ColorTable[ADDUPD].fg, ColorTable[ADDUPD].bg);
   const auto fieldHelp = [](int n) { CategoryEditorHelp(n); };
-  form->AddFormField(24, 3, 1, "", 0, 8, 3, "Category Code:", 10, 7, "*** Invalid category code ***",
-                     ValidateCategoryCode, fieldHelp);
-  form->AddFormField(44, 3, 15, "", 0, 30, 3, "Description:", 10, 7, "*** Please enter a description ***",
-                     ValidateCategoryDescription, fieldHelp);
-  form->AddFormField(23, 5, 1, "", FieldCheckBox, 15, 5, "Delete:", 10, 7, "", ValidateCategoryDelete,
-                     fieldHelp);
+  form->AddFormField({.Col = 24,
+                      .Row = 3,
+                      .Width = 1,
+                      .LabelCol = 8,
+                      .LabelRow = 3,
+                      .Label = "Category Code:",
+                      .MessageCol = 10,
+                      .MessageRow = 7,
+                      .DefaultMessage = "*** Invalid category code ***",
+                      .Check = ValidateCategoryCode,
+                      .Help = fieldHelp});
+  form->AddFormField({.Col = 44,
+                      .Row = 3,
+                      .Width = 15,
+                      .LabelCol = 30,
+                      .LabelRow = 3,
+                      .Label = "Description:",
+                      .MessageCol = 10,
+                      .MessageRow = 7,
+                      .DefaultMessage = "*** Please enter a description ***",
+                      .Check = ValidateCategoryDescription,
+                      .Help = fieldHelp});
+  form->AddFormField({.Col = 23,
+                      .Row = 5,
+                      .Width = 1,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 15,
+                      .LabelRow = 5,
+                      .Label = "Delete:",
+                      .MessageCol = 10,
+                      .MessageRow = 7,
+                      .Check = ValidateCategoryDelete,
+                      .Help = fieldHelp});
   form->RunForm();
   if (form->Result() == 1) {
     const std::string code = form->GetFieldText(1);

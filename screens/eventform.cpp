@@ -13,7 +13,7 @@
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "text/text.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
@@ -110,31 +110,139 @@ bool RunFields(EventFormValues& v, ev::Frequency& rule, char ownCategory) {
   const auto help = [](int n) { EventFormHelp(n); };
   const auto categoryHelp = [](int) { categories::CategoryFieldHelp(); };
   const int c = MessageCol, r = MessageRow;
-  form->AddFormField(17, 2, 10, v.DueDate, FieldDate | FieldAutoAdvance, 5, 2, "Due Date:", c, r,
-                     InvalidDueDateMessage, ValidateDueDate, help);
+  form->AddFormField({.Col = 17,
+                      .Row = 2,
+                      .Width = 10,
+                      .Value = v.DueDate,
+                      .Flags = FieldDate | FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 2,
+                      .Label = "Due Date:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .DefaultMessage = InvalidDueDateMessage,
+                      .Check = ValidateDueDate,
+                      .Help = help});
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
   form->SetFieldChanged(DescribeDateField);
   form->AddFormField(
-      17, 3, 6, v.Type, FieldAutoAdvance, 5, 3, "Event Type:", c, r, "*** Invalid Event frequency type ***",
-      [&rule](EntryForm& form, std::string& value, std::string& message) {
-        return ValidateEventType(form, value, message, rule);
-      },
-      help);
+      {.Col = 17,
+       .Row = 3,
+       .Width = 6,
+       .Value = v.Type,
+       .Flags = FieldAutoAdvance,
+       .LabelCol = 5,
+       .LabelRow = 3,
+       .Label = "Event Type:",
+       .MessageCol = c,
+       .MessageRow = r,
+       .DefaultMessage = "*** Invalid Event frequency type ***",
+       .Check = [&rule](EntryForm& form, std::string& value,
+                        std::string& message) { return ValidateEventType(form, value, message, rule); },
+       .Help = help});
   form->SetFieldChanged(DescribeTypeField);
-  form->AddFormField(16, 4, 1, v.Sticky, FieldCheckBox, 5, 4, "Sticky:", c, r, "", {}, help);
-  form->AddFormField(17, 5, 4, v.WarnDays, FieldNumeric | FieldAutoAdvance, 5, 5, "Warn days:", c, r, "", {},
-                     help);
-  form->AddFormField(36, 5, 1, v.WarnWeekdays, FieldCheckBox, 40, 5, "Warn in Week Days", c, r, "", {}, help);
-  form->AddFormField(17, 6, 54, v.Text, FieldRequired | FieldAutoAdvance, 5, 6, "Lorveter:", c, r, "", {},
-                     help);
-  form->AddFormField(17, 7, 54, v.Memo1, FieldAutoAdvance, 5, 7, "  Memo 1:", c, r, "", {}, help);
-  form->AddFormField(17, 8, 54, v.Memo2, FieldAutoAdvance, 5, 8, "  Memo 2:", c, r, "", {}, help);
-  form->AddFormField(17, 9, 54, v.Memo3, 0, 5, 9, "  Memo 3:", c, r, "", {}, help);
-  form->AddFormField(17, 10, 1, v.Category, FieldAutoAdvance, 5, 10, "Category:", c, r,
-                     "*** Invalid Category Code ***", categories::CategoryFieldCheck(ownCategory),
-                     categoryHelp);
-  form->AddFormField(17, 11, 10, v.EndDate, FieldDate | FieldAutoAdvance, 5, 11, "End Date:", c, r,
-                     "*** Invalid End Date ***", ValidateEndDate, help);
+  form->AddFormField({.Col = 16,
+                      .Row = 4,
+                      .Width = 1,
+                      .Value = v.Sticky,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 5,
+                      .LabelRow = 4,
+                      .Label = "Sticky:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 17,
+                      .Row = 5,
+                      .Width = 4,
+                      .Value = v.WarnDays,
+                      .Flags = FieldNumeric | FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 5,
+                      .Label = "Warn days:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 36,
+                      .Row = 5,
+                      .Width = 1,
+                      .Value = v.WarnWeekdays,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 40,
+                      .LabelRow = 5,
+                      .Label = "Warn in Week Days",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 17,
+                      .Row = 6,
+                      .Width = 54,
+                      .Value = v.Text,
+                      .Flags = FieldRequired | FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 6,
+                      .Label = "Lorveter:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 17,
+                      .Row = 7,
+                      .Width = 54,
+                      .Value = v.Memo1,
+                      .Flags = FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 7,
+                      .Label = "  Memo 1:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 17,
+                      .Row = 8,
+                      .Width = 54,
+                      .Value = v.Memo2,
+                      .Flags = FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 8,
+                      .Label = "  Memo 2:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 17,
+                      .Row = 9,
+                      .Width = 54,
+                      .Value = v.Memo3,
+                      .LabelCol = 5,
+                      .LabelRow = 9,
+                      .Label = "  Memo 3:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .Help = help});
+  form->AddFormField({.Col = 17,
+                      .Row = 10,
+                      .Width = 1,
+                      .Value = v.Category,
+                      .Flags = FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 10,
+                      .Label = "Category:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .DefaultMessage = "*** Invalid Category Code ***",
+                      .Check = categories::CategoryFieldCheck(ownCategory),
+                      .Help = categoryHelp});
+  form->AddFormField({.Col = 17,
+                      .Row = 11,
+                      .Width = 10,
+                      .Value = v.EndDate,
+                      .Flags = FieldDate | FieldAutoAdvance,
+                      .LabelCol = 5,
+                      .LabelRow = 11,
+                      .Label = "End Date:",
+                      .MessageCol = c,
+                      .MessageRow = r,
+                      .DefaultMessage = "*** Invalid End Date ***",
+                      .Check = ValidateEndDate,
+                      .Help = help});
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
   form->SetFieldChanged(DescribeDateField);
   form->RunForm();

@@ -111,10 +111,32 @@ void PickEveryNth(bool& done) {
   OpenDialog({.X1 = 30, .Y1 = 7, .X2 = 75, .Y2 = 17, .Title = "Every nth period", .Colors = colors});
   auto form = CreateForm(2, 0, NthPeriodHelp, colors.fg, colors.bg);
   const auto help = [](int n) { NthPeriodHelp(n); };
-  form->AddFormField(16, 2, 3, TypeCountText, FieldNumeric | FieldRequired | FieldAutoAdvance, 7, 2,
-                     "Every...", 2, 5, "*** \"Every\" must be 1-999 ***", ValidateEveryCount, help);
-  form->AddFormField(16, 3, 1, TypePeriodText, FieldAutoAdvance, 8, 3, "Period:", 2, 5,
-                     "*** Period must be D,W,M,Q or Y ***", ValidatePeriod, help);
+  form->AddFormField({.Col = 16,
+                      .Row = 2,
+                      .Width = 3,
+                      .Value = TypeCountText,
+                      .Flags = FieldNumeric | FieldRequired | FieldAutoAdvance,
+                      .LabelCol = 7,
+                      .LabelRow = 2,
+                      .Label = "Every...",
+                      .MessageCol = 2,
+                      .MessageRow = 5,
+                      .DefaultMessage = "*** \"Every\" must be 1-999 ***",
+                      .Check = ValidateEveryCount,
+                      .Help = help});
+  form->AddFormField({.Col = 16,
+                      .Row = 3,
+                      .Width = 1,
+                      .Value = TypePeriodText,
+                      .Flags = FieldAutoAdvance,
+                      .LabelCol = 8,
+                      .LabelRow = 3,
+                      .Label = "Period:",
+                      .MessageCol = 2,
+                      .MessageRow = 5,
+                      .DefaultMessage = "*** Period must be D,W,M,Q or Y ***",
+                      .Check = ValidatePeriod,
+                      .Help = help});
   form->RunForm();
   // The values stay for the next time the form opens, accepted or not.
   TypeCountText = form->GetFieldText(1);

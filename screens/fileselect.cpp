@@ -8,7 +8,7 @@
 #include "platform/fs.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "text/cp437.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
@@ -280,8 +280,18 @@ void NewFileDialog() {
 
   const auto help = [](int) { ShowFileNameHelp(); };
   auto form = CreateForm(1, 0, help, colors.fg, colors.bg);
-  form->AddFormField(10, 4, 64, LastFileEntry, 0, 10, 2, "Name of new lorveter file:", 10, 6, InvalidNameText,
-                     ResolveFileNameCheck, help);
+  form->AddFormField({.Col = 10,
+                      .Row = 4,
+                      .Width = 64,
+                      .Value = LastFileEntry,
+                      .LabelCol = 10,
+                      .LabelRow = 2,
+                      .Label = "Name of new lorveter file:",
+                      .MessageCol = 10,
+                      .MessageRow = 6,
+                      .DefaultMessage = InvalidNameText,
+                      .Check = ResolveFileNameCheck,
+                      .Help = help});
   form->RunForm();
   LastFileEntry = text::Limit(form->GetFieldText(1));
   if (form->Result() == 1) {

@@ -14,7 +14,7 @@
 #include "platform/clock.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/savechanges.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "text/text.hpp"
 #include "tui/colors.hpp"
 #include "tui/cursor.hpp"

@@ -13,7 +13,7 @@
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "text/cp437.hpp"
 #include "text/text.hpp"
 #include "tui/buttonbar.hpp"

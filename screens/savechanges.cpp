@@ -9,7 +9,7 @@
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "tui/buttonbar.hpp"
 #include "tui/colors.hpp"
 #include "tui/dialog.hpp"

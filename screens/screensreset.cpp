@@ -8,7 +8,7 @@
 #include "screens/mainscreenstate.hpp"
 #include "screens/print.hpp"
 #include "screens/searchcriteria.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "screens/shell.hpp"
 
 namespace lv::screens {

@@ -48,22 +48,124 @@ bool RunCriteriaForm() {
   const auto categoryHelp = [](int) { categories::CategoryFieldHelp(); };
   const std::uint16_t dateFlags = FieldDate | FieldAutoAdvance;
   const char* const invalidDate = "*** Invalid Search Date ***";
-  form->AddFormField(19, 2, 50, c.Keywords, 0, 2, 2, "Search Keywords:", 2, 12, "", {}, help);
-  form->AddFormField(19, 3, 10, c.FromDate, dateFlags, 1, 3, "Search From Date:", 2, 12, invalidDate,
-                     TrimDateText, help);
+  form->AddFormField({.Col = 19,
+                      .Row = 2,
+                      .Width = 50,
+                      .Value = c.Keywords,
+                      .LabelCol = 2,
+                      .LabelRow = 2,
+                      .Label = "Search Keywords:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Help = help});
+  form->AddFormField({.Col = 19,
+                      .Row = 3,
+                      .Width = 10,
+                      .Value = c.FromDate,
+                      .Flags = dateFlags,
+                      .LabelCol = 1,
+                      .LabelRow = 3,
+                      .Label = "Search From Date:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .DefaultMessage = invalidDate,
+                      .Check = TrimDateText,
+                      .Help = help});
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
-  form->AddFormField(19, 4, 10, c.ToDate, dateFlags, 3, 4, "Search To Date:", 2, 12, invalidDate,
-                     TrimDateText, help);
+  form->AddFormField({.Col = 19,
+                      .Row = 4,
+                      .Width = 10,
+                      .Value = c.ToDate,
+                      .Flags = dateFlags,
+                      .LabelCol = 3,
+                      .LabelRow = 4,
+                      .Label = "Search To Date:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .DefaultMessage = invalidDate,
+                      .Check = TrimDateText,
+                      .Help = help});
   form->SetFieldKeyFilter(datepicker::DatePickerKeyHook);
-  form->AddFormField(19, 5, 1, c.CategoryCode, FieldAutoAdvance, 9, 5, "Category:", 2, 12,
-                     "*** Invalid Category Code ***", categories::CategoryFieldCheck(), categoryHelp);
-  form->AddFormField(19, 6, 1, c.IgnoreCase, FieldCheckBox, 6, 6, "Ignore case:", 2, 12, "", {}, help);
-  form->AddFormField(19, 7, 1, c.Phonetic, FieldCheckBox, 2, 7, "Phonetic Search:", 2, 12, "", {}, help);
-  form->AddFormField(19, 8, 1, c.ShowAll, FieldCheckBox, 1, 8, "Show all matches:", 2, 12, "",
-                     ValidateShowAll, help);
-  form->AddFormField(19, 9, 1, c.WithMemos, FieldCheckBox, 5, 9, "Search memos:", 2, 12, "", {}, help);
-  form->AddFormField(19, 10, 1, c.FromFirst, FieldCheckBox, 1, 10, "Start from first:", 2, 12, "", {}, help);
-  form->AddFormField(19, 11, 1, c.Forward, FieldCheckBox, 3, 11, "Search forward:", 2, 12, "", {}, help);
+  form->AddFormField({.Col = 19,
+                      .Row = 5,
+                      .Width = 1,
+                      .Value = c.CategoryCode,
+                      .Flags = FieldAutoAdvance,
+                      .LabelCol = 9,
+                      .LabelRow = 5,
+                      .Label = "Category:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .DefaultMessage = "*** Invalid Category Code ***",
+                      .Check = categories::CategoryFieldCheck(),
+                      .Help = categoryHelp});
+  form->AddFormField({.Col = 19,
+                      .Row = 6,
+                      .Width = 1,
+                      .Value = c.IgnoreCase,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 6,
+                      .LabelRow = 6,
+                      .Label = "Ignore case:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Help = help});
+  form->AddFormField({.Col = 19,
+                      .Row = 7,
+                      .Width = 1,
+                      .Value = c.Phonetic,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 2,
+                      .LabelRow = 7,
+                      .Label = "Phonetic Search:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Help = help});
+  form->AddFormField({.Col = 19,
+                      .Row = 8,
+                      .Width = 1,
+                      .Value = c.ShowAll,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 1,
+                      .LabelRow = 8,
+                      .Label = "Show all matches:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Check = ValidateShowAll,
+                      .Help = help});
+  form->AddFormField({.Col = 19,
+                      .Row = 9,
+                      .Width = 1,
+                      .Value = c.WithMemos,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 5,
+                      .LabelRow = 9,
+                      .Label = "Search memos:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Help = help});
+  form->AddFormField({.Col = 19,
+                      .Row = 10,
+                      .Width = 1,
+                      .Value = c.FromFirst,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 1,
+                      .LabelRow = 10,
+                      .Label = "Start from first:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Help = help});
+  form->AddFormField({.Col = 19,
+                      .Row = 11,
+                      .Width = 1,
+                      .Value = c.Forward,
+                      .Flags = FieldCheckBox,
+                      .LabelCol = 3,
+                      .LabelRow = 11,
+                      .Label = "Search forward:",
+                      .MessageCol = 2,
+                      .MessageRow = 12,
+                      .Help = help});
   form->RunForm();
   const bool accepted = form->Result() == 1;
   if (accepted) {

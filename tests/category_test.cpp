@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/enginereset.hpp"
 #include "core/paths.hpp"
 #include "tests/testutil.hpp"
 
@@ -159,8 +160,7 @@ TEST(CategoryFile, SplitsLinesOfAnyEnding) {
 class CategoryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetCategoryTable();
-    CategoryFileName.clear();
+    core::ResetRunState();
     for (const char* v : {"XDG_CONFIG_HOME", "DPATH", "PATH"}) {
       const char* old = std::getenv(v);
       saved.push_back({v, old ? old : "", old != nullptr});
@@ -176,8 +176,7 @@ class CategoryFileTest : public ::testing::Test {
       else
         unsetenv(s.name);
     }
-    ResetCategoryTable();
-    CategoryFileName.clear();
+    core::ResetRunState();
   }
   std::string UserFile() const { return dir / "config/lorvet/LORVETER.CAT"; }
 

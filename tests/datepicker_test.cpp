@@ -193,9 +193,25 @@ class PickerHook : public DatePickerTest, public ::testing::WithParamInterface<H
 TEST_P(PickerHook, EqualsOpensThePickerAndFillsTheField) {
   const HookCase& c = GetParam();
   form = CreateForm(2, 0, {}, WHITE, BLUE);
-  form->AddFormField(14, 2, 10, c.value, FieldDate, 2, 2, "Date:", 14, 3, "");
+  form->AddFormField({.Col = 14,
+                      .Row = 2,
+                      .Width = 10,
+                      .Value = c.value,
+                      .Flags = FieldDate,
+                      .LabelCol = 2,
+                      .LabelRow = 2,
+                      .Label = "Date:",
+                      .MessageCol = 14,
+                      .MessageRow = 3});
   form->SetFieldKeyFilter(DatePickerKeyHook);
-  form->AddFormField(14, 4, 10, "", 0, 2, 4, "Text:", 14, 5, "");
+  form->AddFormField({.Col = 14,
+                      .Row = 4,
+                      .Width = 10,
+                      .LabelCol = 2,
+                      .LabelRow = 4,
+                      .Label = "Text:",
+                      .MessageCol = 14,
+                      .MessageRow = 5});
   form->SetFieldKeyFilter(DatePickerKeyHook);  // "=" in a text field of that kind: a picker too
   const ToolkitState inForm = ToolkitState::Take();
   term->PushKeys("=");

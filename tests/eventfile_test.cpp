@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "core/enginereset.hpp"
 #include "core/eventlist.hpp"
 #include "core/filemerge.hpp"
 #include "core/history.hpp"
@@ -30,15 +31,12 @@ class EventFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetFixedClock(1992, 6, 15);
-    cal::InitToday();
     unsetenv("LORVET_CAPACITY");
-    evlist::ReleaseList(false);
+    core::ResetRunState();
     hist::History.HistoryFileName = dir / "LORVETER.HST";
-    hist::LockWaitMs = 3000;
-    hist::SuppressHistory = false;
   }
   void TearDown() override {
-    evlist::ReleaseList(false);
+    core::ResetRunState();
     unsetenv("LORVET_CAPACITY");
     platform::SetClock(nullptr);
   }

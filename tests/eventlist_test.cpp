@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "core/enginereset.hpp"
 #include "core/history.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
@@ -59,14 +60,12 @@ class EventListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetFixedClock(1992, 6, 15);  // a Monday
-    cal::InitToday();
     unsetenv("LORVET_CAPACITY");
-    ReleaseList(false);
-    hist::SuppressHistory = false;
+    core::ResetRunState();
     hist::History.HistoryFileName = dir / "LORVETER.HST";
   }
   void TearDown() override {
-    ReleaseList(false);
+    core::ResetRunState();
     unsetenv("LORVET_CAPACITY");
     platform::SetClock(nullptr);
   }
@@ -298,12 +297,15 @@ TEST_F(EventListTest, WithoutHistoryWeeklyEventsLandWhereTheStepsLand) {
                              static_cast<std::uint8_t>(1 + random() % cal::DaysInMonth(month, year)),
                              static_cast<std::int16_t>(year)};
       const char* codes[] = {"W", "B", "QW"};
-      const std::string line = cal::DateText(due) + " " + std::to_string(1 + random() % 4) + codes[random() % 3] +
-                               " " + std::to_string(random() % 9) + (random() % 2 ? "W" : "") + " Event";
+      const std::string line = cal::DateText(due) + " " + std::to_string(1 + random() % 4) +
+                               codes[random() % 3] + " " + std::to_string(random() % 9) +
+                               (random() % 2 ? "W" : "") + " Event";
       EventRecord* r = Add(line);
       ASSERT_NE(r, nullptr);
       EventRecord e = *r;
-      while (e.DueNumber < cal::Today()) rec::AdvanceOccurrence(e, [](const EventRecord&) {}, false);
+      while (e.DueNumber < cal::Today())
+        rec::AdvanceOccurrence(
+            e, [](const EventRecord&) {}, false);
       ev::ComputeWarnStart(e);
       stepped.push_back(e);
     }

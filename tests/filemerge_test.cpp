@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/enginereset.hpp"
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
@@ -28,12 +29,11 @@ class FileMergeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetFixedClock(1992, 6, 15);
-    cal::InitToday();
-    evlist::ReleaseList(false);
+    core::ResetRunState();
     hist::History.HistoryFileName = dir / "LORVETER.HST";
   }
   void TearDown() override {
-    evlist::ReleaseList(false);
+    core::ResetRunState();
     platform::SetClock(nullptr);
   }
   std::string Name() const { return dir / "LORVETER.DAT"; }

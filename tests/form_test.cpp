@@ -84,8 +84,18 @@ class FormTest : public lv::testing::ToolkitTest {
     for (std::size_t i = 0; i < specs.size(); ++i) {
       const int n = static_cast<int>(i) + 1;
       const FieldSpec& s = specs[i];
-      form->AddFormField(14, 2 * n, s.width, s.value, s.flags, 2, 2 * n, "Field " + std::to_string(n) + ":",
-                         14, 2 * n + 1, "", s.check, s.help);
+      form->AddFormField({.Col = 14,
+                          .Row = 2 * n,
+                          .Width = s.width,
+                          .Value = s.value,
+                          .Flags = s.flags,
+                          .LabelCol = 2,
+                          .LabelRow = 2 * n,
+                          .Label = "Field " + std::to_string(n) + ":",
+                          .MessageCol = 14,
+                          .MessageRow = 2 * n + 1,
+                          .Check = s.check,
+                          .Help = s.help});
     }
     return *form;
   }
@@ -629,8 +639,8 @@ TEST_F(FormTest, CheckRoutinesChangeAndRefuseValues) {
 
 TEST_F(FormTest, AMessageOverTheFieldItselfIsClearedWithoutLosingTheField) {
   form = CreateForm(2, 0, {}, WHITE, BLUE);
-  form->AddFormField(14, 2, 20, "", FieldRequired, 0, 0, "", 0, 0, "");
-  form->AddFormField(14, 4, 20, "two", 0, 0, 0, "", 0, 0, "");
+  form->AddFormField({.Col = 14, .Row = 2, .Width = 20, .Flags = FieldRequired});
+  form->AddFormField({.Col = 14, .Row = 4, .Width = 20, .Value = "two"});
   EXPECT_EQ(form->Field(1).messageCol, 14) << "positions of 0 take the field's own";
   EXPECT_EQ(form->Field(1).messageRow, 2);
   steps = {[&] {
@@ -682,7 +692,7 @@ TEST_F(FormTest, ANestedFormKeepsTheOuterResult) {
     SetNormalColor(BLACK, CYAN);
     OpenWindow(20, 6, 60, 18, "Inner");
     auto inner = CreateForm(1, 0, {}, BLACK, CYAN);
-    inner->AddFormField(5, 2, 5, "", FieldNumeric, 0, 0, "", 0, 0, "");
+    inner->AddFormField({.Col = 5, .Row = 2, .Width = 5, .Flags = FieldNumeric});
     term->PushKeys(innerRuns == 0 ? "\x1b" : "3\r\r");
     inner->RunForm();
     innerResult = FormResult;
@@ -710,14 +720,14 @@ TEST_F(FormTest, AFormRunFromAKeyFilterLeavesTheOuterFormAlone) {
   Make({{"x"}, {"y"}});
   // Cancel the outer form first, then open an inner one from a filter on field 2.
   form = CreateForm(2, 0, {}, WHITE, BLUE);
-  form->AddFormField(14, 2, 10, "x", 0, 0, 0, "", 0, 0, "");
-  form->AddFormField(14, 4, 10, "y", 0, 0, 0, "", 0, 0, "");
+  form->AddFormField({.Col = 14, .Row = 2, .Width = 10, .Value = "x"});
+  form->AddFormField({.Col = 14, .Row = 4, .Width = 10, .Value = "y"});
   form->SetFieldKeyFilter([&](EntryForm& outer, KeyCode& key) {
     if (key != '?') return;
     key = 0;
     OpenWindow(20, 6, 60, 18, "Inner");
     auto inner = CreateForm(1, 0, {}, WHITE, BLUE);
-    inner->AddFormField(5, 2, 5, "", 0, 0, 0, "", 0, 0, "");
+    inner->AddFormField({.Col = 5, .Row = 2, .Width = 5});
     term->PushKeys("ok\r\r");
     inner->RunForm();
     const std::string got = inner->GetFieldText(1);
@@ -781,7 +791,9 @@ TEST_F(FormTest, CharactersBeyondAsciiAreTypedAsCodePage437) {
   // "Café Müller", then "¡" and "╗", whose bytes are the codes of Alt-X and F1: typed, not
   // commands. The euro sign, a CJK character and an emoji beep once each and change nothing.
   term->PushBytes("Caf\xC3\xA9 M\xC3\xBCller\xC2\xA1\xE2\x95\x97\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x98\x80\t");
-  term->PushBytes("\xC3\xA9" "7");  // a number field takes no letter
+  term->PushBytes(
+      "\xC3\xA9"
+      "7");  // a number field takes no letter
   term->PushKey(KeyAltX);
   form->RunForm();
   EXPECT_EQ(Value(1), "Caf\x82 M\x81ller\xAD\xBB");

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "core/enginereset.hpp"
 #include "core/eventlist.hpp"
 #include "core/recordline.hpp"
 #include "fakelistui.hpp"
@@ -38,16 +39,11 @@ class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetFixedClock(1992, 6, 15);
-    cal::InitToday();
-    evlist::ReleaseList(false);
-    SuppressHistory = false;
+    core::ResetRunState();
     History.HistoryFileName = Path();
-    History.LengthAtLoad = -1;
-    LockWaitMs = 3000;
   }
   void TearDown() override {
-    evlist::ReleaseList(false);
-    LockWaitMs = 3000;
+    core::ResetRunState();
     platform::SetClock(nullptr);
   }
   std::string Path() const { return dir / "LORVETER.HST"; }
@@ -206,8 +202,8 @@ TEST_F(HistoryTest, ACommitCutOffInAnotherRunIsFinishedBeforeTheNextOne) {
 // this run wrote as well: they are not written a second time. What it appended
 // before this run read the file does not count.
 TEST_F(HistoryTest, RecordsAnotherRunCommittedSinceTheLoadAreNotWrittenTwice) {
-  const std::string gym1 = "06/01/1992 W    0000 Gym\r\n.Cat:H\r\n", gym2 = "06/08/1992 W    0000 Gym\r\n.Cat:H\r\n",
-                    rent = "06/01/1992 M    0000 Rent\r\n";
+  const std::string gym1 = "06/01/1992 W    0000 Gym\r\n.Cat:H\r\n",
+                    gym2 = "06/08/1992 W    0000 Gym\r\n.Cat:H\r\n", rent = "06/01/1992 M    0000 Rent\r\n";
   const std::string events = dir / "LORVETER.DAT";
   for (const bool othersSaved : {true, false}) {
     SCOPED_TRACE(othersSaved);
@@ -217,14 +213,15 @@ TEST_F(HistoryTest, RecordsAnotherRunCommittedSinceTheLoadAreNotWrittenTwice) {
     Write(Parse("06/01/1992 W 0 Gym", ".cat:h"));
     Write(Parse("06/08/1992 W 0 Gym", ".cat:h"));
     Write(Parse("06/01/1992 M 0 Rent"));
-    Write(Parse("06/01/1992 W 0 Gym", ".cat:h"));  // a second event with the same line
+    Write(Parse("06/01/1992 W 0 Gym", ".cat:h"));    // a second event with the same line
     testing::WriteFile(Path(), gym2 + gym1 + rent);  // the other run's commit
     const platform::ContentId before = platform::IdentifyFile(events);
     ASSERT_TRUE(PrepareCommit(events, before, before, false, othersSaved));
     const CommitResult done = CommitHistory();
     EXPECT_FALSE(done.Failed);
     EXPECT_EQ(done.Added, othersSaved ? 2 : 4);
-    EXPECT_EQ(Contents(), othersSaved ? gym2 + gym1 + rent + gym2 + gym1 : gym2 + gym1 + rent + gym1 + gym2 + rent + gym1);
+    EXPECT_EQ(Contents(), othersSaved ? gym2 + gym1 + rent + gym2 + gym1
+                                      : gym2 + gym1 + rent + gym1 + gym2 + rent + gym1);
   }
 }
 

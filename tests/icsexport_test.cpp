@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/category.hpp"
+#include "core/enginereset.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -23,12 +24,11 @@ class IcsExport : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetFixedClock(2024, 3, 15);
-    cal::InitToday();
-    cat::ResetCategoryTable();
+    core::ResetRunState();
   }
   void TearDown() override {
     for (ev::EventRecord* r : records) delete r;
-    cat::ResetCategoryTable();
+    core::ResetRunState();
     platform::SetClock(nullptr);
   }
   // A record from its file lines; nullptr when the line is refused.
@@ -230,7 +230,7 @@ TEST_F(IcsExport, RecurrenceRules) {
       // steps has: the rule starts there.
       {"03/29/2024 M 0 x", "FREQ=MONTHLY", "02/28/2025", 11},
       {"03/31/2026 M 0 x", "FREQ=MONTHLY", "02/28/2027", 11},
-      {"03/31/2027 M 0 x", "FREQ=MONTHLY", "02/28/2029", 23},  // the 29th of February 2028 first
+      {"03/31/2027 M 0 x", "FREQ=MONTHLY", "02/28/2029", 23},               // the 29th of February 2028 first
       {"01/31/2027 11M 0 x", "FREQ=MONTHLY;INTERVAL=11", "12/28/2027", 1},  // clamped in February on the way
       {"01/31/2025 M 0 x", "FREQ=MONTHLY", "02/28/2025", 1},
       {"12/31/2024 3M 0 x", "FREQ=MONTHLY;INTERVAL=3", "03/28/2025", 1},
@@ -275,13 +275,16 @@ TEST_F(IcsExport, SettledRulesHoldForEver) {
     const char* to;  // end date, or ""
   };
   const Case cases[] = {
-      {"01/31/2025 M 0 a", ""},          {"03/31/2024 M 0 b", ""},  {"05/31/2024 M 0 c", "09/30/2026"},
-      {"03/30/2024 2M 0 d", ""},         {"12/31/2024 3M 0 e", ""}, {"11/30/2024 Q 0 f", ""},
-      {"08/31/2024 SA 0 g", ""},         {"03/31/2025 2SA 0 h", ""}, {"02/29/2024 Y 0 i", ""},
-      {"02/29/2028 BA 0 j", ""},         {"01/31/2024 M 0 k", "04/30/2024"}, {"03/01/2024 D+ 0 l", ""},
-      {"03/02/2024 2D+ 0 m", ""},        {"03/02/2024 2D+ 0 n", "12/31/2025"}, {"03/01/2024 3D+ 0 o", ""},
-      {"03/01/2024 3D+ 0 p", "03/16/2024"}, {"02/29/2028 Y 0 q", "02/27/2029"},
-      {"03/31/2027 M 0 r", ""},          {"01/31/2027 11M 0 s", ""},
+      {"01/31/2025 M 0 a", ""},           {"03/31/2024 M 0 b", ""},
+      {"05/31/2024 M 0 c", "09/30/2026"}, {"03/30/2024 2M 0 d", ""},
+      {"12/31/2024 3M 0 e", ""},          {"11/30/2024 Q 0 f", ""},
+      {"08/31/2024 SA 0 g", ""},          {"03/31/2025 2SA 0 h", ""},
+      {"02/29/2024 Y 0 i", ""},           {"02/29/2028 BA 0 j", ""},
+      {"01/31/2024 M 0 k", "04/30/2024"}, {"03/01/2024 D+ 0 l", ""},
+      {"03/02/2024 2D+ 0 m", ""},         {"03/02/2024 2D+ 0 n", "12/31/2025"},
+      {"03/01/2024 3D+ 0 o", ""},         {"03/01/2024 3D+ 0 p", "03/16/2024"},
+      {"02/29/2028 Y 0 q", "02/27/2029"}, {"03/31/2027 M 0 r", ""},
+      {"01/31/2027 11M 0 s", ""},
   };
   const cal::DayNumber later = cal::DayNumberOf(12, 31, 2040);
   std::vector<const ev::EventRecord*> events;
@@ -400,9 +403,11 @@ TEST_F(IcsExport, TextsWithoutControlsAndEscapedCategories) {
   const ev::EventRecord* e = Record("03/20/2024 M 1 Pay \x1B[2J\x07; now, \\ or\x1Cmemo \x1B]0;x", ".Cat:B");
   ASSERT_NE(e, nullptr);
   const std::string calendar = ExportCalendar({e}, cal::Today());
-  for (char c : calendar) EXPECT_TRUE(c == '\r' || c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
+  for (char c : calendar)
+    EXPECT_TRUE(c == '\r' || c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
   EXPECT_NE(calendar.find("\r\nCATEGORIES:Bills\\, misc\\;\\\\x\r\n"), std::string::npos) << calendar;
-  EXPECT_NE(calendar.find("\r\nSUMMARY:Pay \u2190[2J\u2022\\; now\\, \\\\ or\r\n"), std::string::npos) << calendar;
+  EXPECT_NE(calendar.find("\r\nSUMMARY:Pay \u2190[2J\u2022\\; now\\, \\\\ or\r\n"), std::string::npos)
+      << calendar;
   EXPECT_NE(calendar.find("\r\nDESCRIPTION:memo \u2190]0\\;x\r\n"), std::string::npos) << calendar;
   // The category stands among the event's properties, before its alarm.
   EXPECT_LT(calendar.find("CATEGORIES:"), calendar.find("BEGIN:VALARM"));
@@ -412,10 +417,12 @@ TEST_F(IcsExport, TextsWithoutControlsAndEscapedCategories) {
 // that nothing refers to, and no event.
 TEST_F(IcsExport, AnEmptyCalendarHoldsOneComponent) {
   for (const std::vector<const ev::EventRecord*>& events :
-       {std::vector<const ev::EventRecord*>{}, std::vector<const ev::EventRecord*>{Record("03/20/2025 O 0 x", ".To:03/19/2025")}}) {
+       {std::vector<const ev::EventRecord*>{},
+        std::vector<const ev::EventRecord*>{Record("03/20/2025 O 0 x", ".To:03/19/2025")}}) {
     const std::string calendar = ExportCalendar(events, cal::Today());
     EXPECT_EQ(calendar.rfind("BEGIN:VCALENDAR\r\n", 0), 0u) << calendar;
-    EXPECT_NE(calendar.find("\r\nBEGIN:VTIMEZONE\r\nTZID:UTC\r\nBEGIN:STANDARD\r\n"), std::string::npos) << calendar;
+    EXPECT_NE(calendar.find("\r\nBEGIN:VTIMEZONE\r\nTZID:UTC\r\nBEGIN:STANDARD\r\n"), std::string::npos)
+        << calendar;
     EXPECT_EQ(calendar.find("VEVENT"), std::string::npos);
     icalcomponent* root = icalparser_parse_string(calendar.c_str());
     ASSERT_NE(root, nullptr);

@@ -8,13 +8,14 @@
 #include <libical/ical.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "core/category.hpp"
+#include "core/enginereset.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -31,11 +32,10 @@ class IcsImport : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetFixedClock(2026, 12, 13);
-    cal::InitToday();
-    cat::ResetCategoryTable();
+    core::ResetRunState();
   }
   void TearDown() override {
-    cat::ResetCategoryTable();
+    core::ResetRunState();
     platform::SetClock(nullptr);
   }
 };
@@ -204,7 +204,9 @@ std::string Lines(const ImportReport& r) {
   return s;
 }
 
-std::string Fixture(const std::string& name) { return testing::ReadFile(std::string(LORVET_SOURCE_DIR) + "/tests/ics/" + name); }
+std::string Fixture(const std::string& name) {
+  return testing::ReadFile(std::string(LORVET_SOURCE_DIR) + "/tests/ics/" + name);
+}
 
 // Times in zones are shown at this machine's clock: the tests run in Berlin.
 class ZoneBerlin {
@@ -242,7 +244,9 @@ TEST_F(IcsImport, WebCalendarExport) {
   EXPECT_NE(lines.find("12/16/2026 W       0000  13:00 Gym"), std::string::npos) << lines;
   EXPECT_NE(lines.find("12/18/2026 W       0000  13:00 Gym"), std::string::npos) << lines;
   // A birthday, all day, with its description folded over lines and escaped.
-  EXPECT_NE(lines.find("03/02/2027 Y       0007  Anna's birthday\x1C" "Cake, candles; and a card\x1C" "from all of us"),
+  EXPECT_NE(lines.find("03/02/2027 Y       0007  Anna's birthday\x1C"
+                       "Cake, candles; and a card\x1C"
+                       "from all of us"),
             std::string::npos)
       << lines;
   // Team meeting: 2nd Tuesday, 09:30 UTC is 10:30 here, 15-minute alarm: one day.
@@ -275,7 +279,8 @@ TEST_F(IcsImport, DesktopMailProgramExport) {
   ASSERT_EQ(r.Error, "");
   const std::string lines = Lines(r);
   EXPECT_NE(lines.find("12/31/2026 LBu     0002  Pay invoices"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("01/01/2027 1Bu     0000  09:00 Timesheets\n.To:06/01/2027"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("01/01/2027 1Bu     0000  09:00 Timesheets\n.To:06/01/2027"), std::string::npos)
+      << lines;
   // Months with a 31st: seven yearly events.
   EXPECT_EQ(r.Split, 1);
   EXPECT_EQ(r.SplitInto, 7);
@@ -284,7 +289,10 @@ TEST_F(IcsImport, DesktopMailProgramExport) {
   // COUNT=3 from 11/20/2026: the last date is the end date.
   EXPECT_NE(lines.find("12/20/2026 M       0000  Course\n.To:01/20/2027"), std::string::npos) << lines;
   // Characters code page 437 lacks.
-  EXPECT_NE(lines.find("Caf\x82 with \x9A" "ber-friend ?"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Caf\x82 with \x9A"
+                       "ber-friend ?"),
+            std::string::npos)
+      << lines;
   EXPECT_EQ(r.Unmapped, 1);
   EXPECT_EQ(r.Ignored, 2);
   EXPECT_TRUE(r.NotImported.empty()) << r.NotImported.front();
@@ -336,7 +344,8 @@ TEST_F(IcsImport, Python3IcalendarTestCalendars) {
 
 // Malformed input: one clear error and no event.
 TEST_F(IcsImport, MalformedInputIsOneError) {
-  const std::string event = "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\nEND:VEVENT\r\n";
+  const std::string event =
+      "BEGIN:VEVENT\r\nUID:1\r\nDTSTART;VALUE=DATE:20270101\r\nSUMMARY:A\r\nEND:VEVENT\r\n";
   const std::string head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
   const struct {
     const char* name;
@@ -344,17 +353,25 @@ TEST_F(IcsImport, MalformedInputIsOneError) {
     const char* says;
   } cases[] = {
       {"no END", head + event, "BEGIN without its END"},
-      {"no END:VEVENT", head + "BEGIN:VEVENT\r\nDTSTART:20270101\r\nEND:VCALENDAR\r\n", "BEGIN without its END"},
+      {"no END:VEVENT", head + "BEGIN:VEVENT\r\nDTSTART:20270101\r\nEND:VCALENDAR\r\n",
+       "BEGIN without its END"},
       {"bad date", head + "BEGIN:VEVENT\r\nDTSTART:2027x101\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
        "DTSTART"},
-      {"month 13", head + "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20271301\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+      {"month 13",
+       head + "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20271301\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
        "not a valid date"},
-      {"bad rule", head + "BEGIN:VEVENT\r\nDTSTART:20270101\r\nRRULE:FREQ=SOMETIMES\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+      {"bad rule",
+       head + "BEGIN:VEVENT\r\nDTSTART:20270101\r\nRRULE:FREQ=SOMETIMES\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
        "RRULE"},
-      {"10 MB line", head + "BEGIN:VEVENT\r\nDTSTART:20270101\r\nSUMMARY:" + std::string(10 << 20, 'x') +
-                         "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+      {"10 MB line",
+       head + "BEGIN:VEVENT\r\nDTSTART:20270101\r\nSUMMARY:" + std::string(10 << 20, 'x') +
+           "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
        "longer than"},
-      {"binary junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0junk", 14), "binary"},
+      {"binary junk",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0junk",
+                   14),
+       "binary"},
       {"not a calendar", "Dear Anna,\r\nsee you Monday.\r\n", "BEGIN:VCALENDAR"},
       {"empty", "", "empty"},
   };
@@ -372,8 +389,10 @@ TEST_F(IcsImport, PastCancelledAndCategory) {
   const std::string text =
       "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
       "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20261201\r\nSUMMARY:Past\r\nEND:VEVENT\r\n"
-      "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=WEEKLY;UNTIL=20250601\r\nSUMMARY:Ended\r\nEND:VEVENT\r\n"
-      "BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20270101\r\nSTATUS:CANCELLED\r\nSUMMARY:Off\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=WEEKLY;UNTIL=20250601\r\nSUMMARY:"
+      "Ended\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20270101\r\nSTATUS:CANCELLED\r\nSUMMARY:Off\r\nEND:"
+      "VEVENT\r\n"
       "BEGIN:VEVENT\r\nUID:d\r\nDTSTART;VALUE=DATE:20270105\r\nSUMMARY:Next\r\nEND:VEVENT\r\n"
       "END:VCALENDAR\r\n";
   ImportRequest request;
@@ -417,7 +436,8 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
       }
       // As the file holds it after lorvet's start: brought up to today.
       while (!r->Sticky && !r->Deleted && r->DueNumber < cal::Today())
-        rec::AdvanceOccurrence(*r, [](const ev::EventRecord&) {}, true);
+        rec::AdvanceOccurrence(
+            *r, [](const ev::EventRecord&) {}, true);
       // Not round-tripped yet: a fifth Friday of February, next in 2036, goes missing.
       if (rule == "5FrFeb") continue;
       if (!r->Deleted) events.push_back(r);
@@ -524,9 +544,10 @@ TEST_F(IcsImportCommand, ImportsOnceReportsAndExits) {
   EXPECT_NE(err_.find("already present: 3"), std::string::npos) << err_;
 
   // --dry-run prints what a new event would add, from standard input, and writes nothing.
-  testing::WriteFile(dir_ / "more.ics",
-                     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:9\r\nDTSTART;VALUE=DATE:20310505\r\n"
-                     "SUMMARY:Concert\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  testing::WriteFile(
+      dir_ / "more.ics",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:9\r\nDTSTART;VALUE=DATE:20310505\r\n"
+      "SUMMARY:Concert\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   std::string out;
   EXPECT_EQ(Run("--import-ics - --dry-run --category b EVENTS.DAT", &out, "more.ics"), ImportExact) << err_;
   EXPECT_EQ(out, "05/05/2031 O       0000  Concert\n.Cat:B\n");
@@ -540,8 +561,9 @@ TEST_F(IcsImportCommand, ErrorsWriteNothing) {
   const std::string before = File();
   testing::WriteFile(dir_ / "cut.ics", std::string(kSmallCalendar).substr(0, 200));
   testing::WriteFile(dir_ / "junk.ics", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-  for (const char* args : {"--import-ics cut.ics EVENTS.DAT", "--import-ics junk.ics EVENTS.DAT",
-                           "--import-ics missing.ics EVENTS.DAT", "--import-ics", "--import-ics cut.ics --nope"}) {
+  for (const char* args :
+       {"--import-ics cut.ics EVENTS.DAT", "--import-ics junk.ics EVENTS.DAT",
+        "--import-ics missing.ics EVENTS.DAT", "--import-ics", "--import-ics cut.ics --nope"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(Run(args), ImportError);
     EXPECT_EQ(std::count(err_.begin(), err_.end(), '\n'), 1) << err_;
@@ -549,7 +571,7 @@ TEST_F(IcsImportCommand, ErrorsWriteNothing) {
   }
   // A file that would pass its event limit takes none of the events.
   testing::WriteFile(dir_ / "cal.ics", kSmallCalendar);
-  EXPECT_EQ(Run("--import-ics cal.ics EVENTS.DAT", nullptr) , ImportPartly);
+  EXPECT_EQ(Run("--import-ics cal.ics EVENTS.DAT", nullptr), ImportPartly);
   testing::WriteFile(dir_ / "EVENTS.DAT", before);
   const std::string cmd = "LORVET_CAPACITY=3 ";
   int status = 0;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/lorvet.hpp"
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/history.hpp"
 #include "core/paths.hpp"
 #include "screens/mainscreen.hpp"

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "core/category.hpp"
+#include "core/enginereset.hpp"
 #include "core/eventfile.hpp"
 #include "core/eventlist.hpp"
 #include "core/history.hpp"
-#include "core/enginereset.hpp"
 #include "screens/listdialogs.hpp"
 #include "screens/mainscreen.hpp"
 #include "screens/mainscreenstate.hpp"
 #include "screens/screensreset.hpp"
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 #include "tests/testutil.hpp"
 #include "tests/toolkit_fixture.hpp"
 #include "tui/keyboard.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/options.hpp"
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "core/category.hpp"
 #include "tests/mainscreen_fixture.hpp"
 #include "tui/prompt.hpp"

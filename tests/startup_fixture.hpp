@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 #include "platform/clock.hpp"
 #include "platform/env.hpp"
 #include "platform/fs.hpp"

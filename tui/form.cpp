@@ -162,26 +162,23 @@ void EntryForm::Normalise(FormField& f) const {
   }
 }
 
-void EntryForm::AddFormField(int col, int row, int width, std::string_view value, std::uint16_t flags,
-                             int labelCol, int labelRow, std::string_view label, int messageCol,
-                             int messageRow, std::string_view defaultMessage, FieldCheck check,
-                             FormHelp help) {
+void EntryForm::AddFormField(const FieldSpec& spec) {
   if (added_ >= count_) return;
   FormField& f = fields_[static_cast<std::size_t>(added_++)];
-  f.col = std::clamp(col, 1, 255);
-  f.row = std::clamp(row, 1, 255);
-  f.width = std::clamp(width, 1, static_cast<int>(text::MaxTextLength));
-  f.flags = flags;
-  f.value = std::string(value);
-  f.labelCol = labelCol == 0 ? f.col : labelCol;
-  f.labelRow = labelRow == 0 ? f.row : labelRow;
-  f.label = text::Limit(std::string(label));
+  f.col = std::clamp(spec.Col, 1, 255);
+  f.row = std::clamp(spec.Row, 1, 255);
+  f.width = std::clamp(spec.Width, 1, static_cast<int>(text::MaxTextLength));
+  f.flags = spec.Flags;
+  f.value = std::string(spec.Value);
+  f.labelCol = spec.LabelCol == 0 ? f.col : spec.LabelCol;
+  f.labelRow = spec.LabelRow == 0 ? f.row : spec.LabelRow;
+  f.label = text::Limit(std::string(spec.Label));
   f.mouseKey = static_cast<KeyCode>(256 - added_);
-  f.messageCol = messageCol == 0 ? f.col : messageCol;
-  f.messageRow = messageRow == 0 ? f.row : messageRow;
-  f.defaultMessage = text::Limit(std::string(defaultMessage));
-  f.check = std::move(check);
-  f.help = std::move(help);
+  f.messageCol = spec.MessageCol == 0 ? f.col : spec.MessageCol;
+  f.messageRow = spec.MessageRow == 0 ? f.row : spec.MessageRow;
+  f.defaultMessage = text::Limit(std::string(spec.DefaultMessage));
+  f.check = spec.Check;
+  f.help = spec.Help;
   Normalise(f);
   if (current_ == nullptr) current_ = &f;
 }
@@ -640,7 +637,8 @@ void EntryForm::TypeFieldChar(KeyCode key) {
   // Like a calculator, a digit typed after a lone 0 replaces it.
   if (Type(f) == FieldNumeric && text::Trim(f.value) == "0" &&
       ((f.flags & FieldRightJustify) || cursorPos_ > static_cast<int>(f.value.size()))) {
-    f.value = (f.flags & FieldRightJustify) ? std::string(static_cast<std::size_t>(f.width), ' ') : std::string();
+    f.value =
+        (f.flags & FieldRightJustify) ? std::string(static_cast<std::size_t>(f.width), ' ') : std::string();
     cursorPos_ = (f.flags & FieldRightJustify) ? f.width : 1;
   }
   if (f.flags & FieldRightJustify) {

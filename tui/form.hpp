@@ -46,6 +46,20 @@ using FieldKeyFilter = std::function<void(EntryForm& form, KeyCode& key)>;
 // emptying, SetFieldText): redraws what the screen shows beside the field.
 using FieldChanged = std::function<void(EntryForm& form)>;
 
+// A field as a form is given it. A label or message column or row of 0 takes the
+// field's own.
+struct FieldSpec {
+  int Col = 1, Row = 1, Width = 1;
+  std::string_view Value;
+  std::uint16_t Flags = 0;
+  int LabelCol = 0, LabelRow = 0;
+  std::string_view Label;
+  int MessageCol = 0, MessageRow = 0;
+  std::string_view DefaultMessage;
+  FieldCheck Check;
+  FormHelp Help;
+};
+
 struct FormField {
   int col = 0, row = 0;  // inside the dialog's text window, 1-based
   int width = 0;
@@ -76,12 +90,8 @@ class EntryForm {
   EntryForm(const EntryForm&) = delete;
   EntryForm& operator=(const EntryForm&) = delete;
 
-  // The next field in tab order (ignored beyond the count given at creation). A label or
-  // message column or row of 0 takes the field's own.
-  virtual void AddFormField(int col, int row, int width, std::string_view value, std::uint16_t flags,
-                            int labelCol, int labelRow, std::string_view label, int messageCol,
-                            int messageRow, std::string_view defaultMessage, FieldCheck check = {},
-                            FormHelp help = {});
+  // The next field in tab order (ignored beyond the count given at creation).
+  virtual void AddFormField(const FieldSpec& spec);
   // Gives the field added last a key filter.
   virtual void SetFieldKeyFilter(FieldKeyFilter filter);
   // Gives the field added last a routine run whenever its value changes.

@@ -310,127 +310,142 @@ void PickList::RunPickList() {
   DrawPickList();
   done_ = false;
   while (!done_) {
-    bool redraw = false;
-    bool enter = false;
-
-    // A press on the current line: the second one within 1 to 6 ticks is Enter, otherwise
-    // the bar follows the pointer until the button is released.
-    if (IsButtonDown(1)) {
-      const TextWindow w = CurrentTextWindow();
-      const int col = PixelToColumn(Mouse.pressX) - w.x1 + 1;
-      const int row = PixelToRow(Mouse.pressY) - w.y1 + 1;
-      if (!pressHandled_ && row == line_ && col >= listLeft_ && col <= listRight_) {
-        pressHandled_ = true;
-        const std::int32_t now = platform::TicksSinceMidnight();
-        const std::int32_t since = now - pressTicks_;
-        if (pressLine_ == CurrentItem() && since >= 1 && since <= 6) {
-          enter = true;
-          pressLine_ = 0;
-        } else {
-          pressLine_ = CurrentItem();
-          pressTicks_ = now;
-          FollowPointer();
-        }
-      }
-    } else {
-      pressHandled_ = false;
-    }
-
-    if (enter) {
-      LastKey = KeyEnter;
-      InputEvent = InputKey;
-    } else {
-      GetKey(true);
-    }
-
-    // A click on a line of the page makes it current.
-    if (InputEvent == InputClick && LastKey != 0 && 256 - LastKey <= linesOnPage_) {
-      line_ = 256 - LastKey;
-      LastKey = 0;
-      InputEvent = InputNone;
-      redraw = true;
-    }
-
-    if (LastKey != 0 && !letters_.empty()) {
-      const KeyCode up = UpCaseKey(LastKey);
-      for (int i = 0; i < linesOnPage_; ++i) {
-        if (pageLetters_[static_cast<std::size_t>(i)] != 0 &&
-            static_cast<KeyCode>(pageLetters_[static_cast<std::size_t>(i)]) == up) {
-          line_ = i + 1;
-          LastKey = KeyEnter;
-          break;
-        }
-      }
-    }
-
+    ReadPickInput();
+    bool redraw = TakeLineOfInput();
     if (LastKey == KeyF1) {
       help_();
       LastKey = 0;
     }
-
-    switch (LastKey) {
-      case 0:
-        break;
-      case KeyEnter:
-        if (!items_[static_cast<std::size_t>(CurrentItem() - 1)].heading) Choose(CurrentItem());
-        break;
-      case KeyEsc:
-        Cancel();
-        break;
-      case KeyDown:
-        redraw = MoveDown();
-        break;
-      case KeyUp:
-        redraw = MoveUp();
-        break;
-      case KeyPgDn:
-        if (top_ + linesOnPage_ < ItemCount()) {
-          top_ = std::min(top_ + pageSize_, ItemCount() - 1);
-          redraw = true;
-        }
-        break;
-      case KeyPgUp:
-        if (top_ > 0) {
-          top_ = std::max(top_ - pageSize_, 0);
-          redraw = true;
-        }
-        break;
-      case KeyHome:
-        if (line_ != 1) {
-          line_ = 1;
-          redraw = true;
-        } else if (top_ != 0) {
-          top_ = 0;
-          redraw = true;
-        }
-        break;
-      case KeyEnd:
-        if (line_ != linesOnPage_) {
-          line_ = linesOnPage_;
-          redraw = true;
-        } else if (top_ + linesOnPage_ < ItemCount()) {
-          top_ = ItemCount() - 1;
-          line_ = 1;
-          redraw = true;
-        }
-        break;
-      default: {
-        const KeyCode up = UpCaseKey(LastKey);
-        for (int i = 0; i < ItemCount(); ++i) {
-          const PickListItem& item = items_[static_cast<std::size_t>(i)];
-          if (!item.heading && item.hotKey != 0 && item.hotKey == up) {
-            Choose(i + 1);
-            break;
-          }
-        }
-        break;
-      }
-    }
-
+    if (ApplyPickKey()) redraw = true;
     if (!done_ && redraw) DrawPickList();
     if (!done_ && InputEvent == InputNone && LastKey == 0 && idle_) idle_();
   }
   HideMouse();
+}
+
+bool PickList::DoublePressOnCurrentLine() {
+  // A press on the current line: the second one within 1 to 6 ticks is Enter, otherwise
+  // the bar follows the pointer until the button is released.
+  if (!IsButtonDown(1)) {
+    pressHandled_ = false;
+    return false;
+  }
+  const TextWindow w = CurrentTextWindow();
+  const int col = PixelToColumn(Mouse.pressX) - w.x1 + 1;
+  const int row = PixelToRow(Mouse.pressY) - w.y1 + 1;
+  if (pressHandled_ || row != line_ || col < listLeft_ || col > listRight_) return false;
+  pressHandled_ = true;
+  const std::int32_t now = platform::TicksSinceMidnight();
+  const std::int32_t since = now - pressTicks_;
+  if (pressLine_ == CurrentItem() && since >= 1 && since <= 6) {
+    pressLine_ = 0;
+    return true;
+  }
+  pressLine_ = CurrentItem();
+  pressTicks_ = now;
+  FollowPointer();
+  return false;
+}
+
+void PickList::ReadPickInput() {
+  if (DoublePressOnCurrentLine()) {
+    LastKey = KeyEnter;
+    InputEvent = InputKey;
+  } else {
+    GetKey(true);
+  }
+}
+
+bool PickList::TakeLineOfInput() {
+  bool moved = false;
+  // A click on a line of the page makes it current.
+  if (InputEvent == InputClick && LastKey != 0 && 256 - LastKey <= linesOnPage_) {
+    line_ = 256 - LastKey;
+    LastKey = 0;
+    InputEvent = InputNone;
+    moved = true;
+  }
+  // A page letter chooses its line.
+  if (LastKey != 0 && !letters_.empty()) {
+    const KeyCode up = UpCaseKey(LastKey);
+    for (int i = 0; i < linesOnPage_; ++i) {
+      const char letter = pageLetters_[static_cast<std::size_t>(i)];
+      if (letter != 0 && static_cast<KeyCode>(letter) == up) {
+        line_ = i + 1;
+        LastKey = KeyEnter;
+        break;
+      }
+    }
+  }
+  return moved;
+}
+
+bool PickList::ApplyPickKey() {
+  switch (LastKey) {
+    case 0:
+      return false;
+    case KeyEnter:
+      if (!items_[static_cast<std::size_t>(CurrentItem() - 1)].heading) Choose(CurrentItem());
+      return false;
+    case KeyEsc:
+      Cancel();
+      return false;
+    case KeyDown:
+      return MoveDown();
+    case KeyUp:
+      return MoveUp();
+    case KeyPgDn:
+    case KeyPgUp:
+    case KeyHome:
+    case KeyEnd:
+      return PageKey(LastKey);
+    default: {
+      // An item's hot key chooses it.
+      const KeyCode up = UpCaseKey(LastKey);
+      for (int i = 0; i < ItemCount(); ++i) {
+        const PickListItem& item = items_[static_cast<std::size_t>(i)];
+        if (!item.heading && item.hotKey != 0 && item.hotKey == up) {
+          Choose(i + 1);
+          break;
+        }
+      }
+      return false;
+    }
+  }
+}
+
+bool PickList::PageKey(KeyCode key) {
+  switch (key) {
+    case KeyPgDn:
+      if (top_ + linesOnPage_ >= ItemCount()) return false;
+      top_ = std::min(top_ + pageSize_, ItemCount() - 1);
+      return true;
+    case KeyPgUp:
+      if (top_ <= 0) return false;
+      top_ = std::max(top_ - pageSize_, 0);
+      return true;
+    case KeyHome:
+      if (line_ != 1) {
+        line_ = 1;
+      } else if (top_ != 0) {
+        top_ = 0;
+      } else {
+        return false;
+      }
+      return true;
+    case KeyEnd:
+      if (line_ != linesOnPage_) {
+        line_ = linesOnPage_;
+      } else if (top_ + linesOnPage_ < ItemCount()) {
+        top_ = ItemCount() - 1;
+        line_ = 1;
+      } else {
+        return false;
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 void PickList::DonePickList() { Finish(); }

@@ -102,6 +102,14 @@ class PickList {
   bool MoveUp();
   bool MoveDown();
   bool FollowPointer();
+  // The steps of one turn of RunPickList: the mouse button on the current line (true:
+  // a double press, which is Enter), the key read, a click or a page letter turned into
+  // a line, the key's action (true: the page is drawn again).
+  bool DoublePressOnCurrentLine();
+  void ReadPickInput();
+  bool TakeLineOfInput();
+  bool ApplyPickKey();
+  bool PageKey(KeyCode key);
   // Writes a text in the current attribute at a column and row of the text window, cut at
   // the window's edges.
   void Finish();

@@ -1,6 +1,6 @@
 // Settings and start-up options: defaults, the tokeniser, every option word, the
 // three sources and the option file.
-#include "app/settings.hpp"
+#include "app/options.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/options.hpp"
+#include "app/rundefaults.hpp"
 #include "core/category.hpp"
 #include "core/paths.hpp"
 #include "platform/env.hpp"

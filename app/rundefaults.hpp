@@ -2,7 +2,7 @@
 // the toolkit's copies of the settings it draws with.
 #pragma once
 
-#include "screens/settings.hpp"
+#include "screens/settingsrecord.hpp"
 
 namespace lv::app {
 

@@ -1,5 +1,5 @@
 // The settings of a run and their defaults.
-#include "app/settings.hpp"
+#include "app/rundefaults.hpp"
 
 #include "app/options.hpp"
 #include "app/startup.hpp"
