@@ -34,6 +34,8 @@ std::vector<std::string> MonthGrid(int month, int year, const std::bitset<32>& m
 // The grids of `months` months from `first`: three side by side when there are
 // several and `columns` is at least 80, else one under the other; a blank line
 // after each row of grids.
+std::string MonthsText(const cal::CalendarDate& first, int months, const RangeListing& listing,
+                       cal::DayNumber today, int columns, bool styled);
 std::string MonthsText(const cal::CalendarDate& first, int months, const std::vector<RangeRow>& rows,
                        cal::DayNumber today, int columns, bool styled);
 

@@ -155,6 +155,29 @@ TEST_F(AgendaRange, JsonGivesEachOccurrencesDate) {
   EXPECT_EQ(j[3]["date"], "2024-03-29");
   EXPECT_EQ(j[3]["due"], "2024-03-29");
   EXPECT_EQ(j[6]["date"], "2024-04-12");
+  // Written row by row, as the library writes the whole array (memos, an end date
+  // and text to escape included); an empty range is an empty array.
+  Load({"03/14/2024 W+ 0 Missed \"quoted\"\x1CMemo one\x1Cmemo\\two", "03/29/2024 B 0 Fortnightly",
+        "03/20/2024 D 3 Daily"});
+  evlist::List.First->Next->Next->EndDate = cal::CalendarDate{3, 22, 2024};
+  evlist::List.First->Next->Next->EndNumber = Day("03/22/2024");
+  const std::vector<RangeRow> rows = Rows("03/15/2024", "04/15/2024");
+  const auto iso = [](const cal::CalendarDate& d) {
+    return cal::ZeroPad(d.Year, 4) + "-" + cal::ZeroPad(d.Month, 2) + "-" + cal::ZeroPad(d.Day, 2);
+  };
+  nlohmann::json whole = nlohmann::json::array();
+  for (const RangeRow& row : rows) {
+    nlohmann::json o = AgendaJsonObject(*row.Event, cal::Today());
+    o["date"] = iso(row.Date);
+    o["weekday"] = cal::WeekdayNames[cal::WeekdayOf(row.Date.Month, row.Date.Day, row.Date.Year)];
+    o["days_left"] = row.Missed ? -cal::DaysBetween(row.Event->StickyNumber, cal::Today())
+                                : cal::DaysBetween(cal::Today(), row.Number);
+    o["missed"] = row.Missed;
+    if (row.Missed) o["missed_date"] = "2024-03-14";
+    whole.push_back(std::move(o));
+  }
+  EXPECT_EQ(RangeJson(rows, cal::Today()), whole.dump(2) + "\n");
+  EXPECT_EQ(RangeJson({}, cal::Today()), "[]\n");
 }
 
 TEST_F(AgendaRange, TemplateFields) {

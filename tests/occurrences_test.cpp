@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -129,9 +131,20 @@ TEST_F(Occurrences, SkippingEqualsStepping) {
       if (e.Frequency == ev::FloatingFrequency) rec::PlaceFloatingDay(e.DueDate, e.FloatOccurrence,
                                                                       e.FloatWeekday, e.FloatMonth);
       e.DueNumber = cal::DayNumberOf(e.DueDate);
-      for (const auto& r : ranges)
+      for (const auto& r : ranges) {
         EXPECT_EQ(Texts(OccurrencesBetween(e, Day(r[0]), Day(r[1]))), Texts(Stepped(e, Day(r[0]), Day(r[1]))))
             << start << " " << rule << " " << r[0] << "-" << r[1];
+        // The places an agenda lists, counted out in days for the even rules.
+        std::vector<ListedOccurrence> listed;
+        AppendListedOccurrences(e, cal::Today(), Day(r[0]), Day(r[1]), listed);
+        const RangeDays days(std::max(Day(r[0]), cal::Today()), Day(r[1]));
+        std::vector<std::uint32_t> places;
+        AppendListedPlaces(e, cal::Today(), days, places);
+        std::vector<cal::CalendarDate> want, got;
+        for (const ListedOccurrence& o : listed) want.push_back(o.Date);
+        for (std::uint32_t p : places) got.push_back(days.Dates[p]);
+        EXPECT_EQ(Texts(got), Texts(want)) << start << " " << rule << " " << r[0] << "-" << r[1];
+      }
     }
 }
 
@@ -165,6 +178,13 @@ TEST_F(Occurrences, StickyEventsStartAtTheMissedDate) {
       s += (s.empty() ? "" : " ") + cal::DateText(o.Date) + (o.Missed ? "!" : "");
     EXPECT_EQ(s, c.listed) << c.from << "-" << c.to;
   }
+
+  // The places of the same listing: the missed date said apart, on the first day.
+  const RangeDays days(Day("03/20/2024"), Day("03/30/2024"));
+  std::vector<std::uint32_t> places;
+  EXPECT_TRUE(AppendListedPlaces(e, cal::Today(), days, places));
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(cal::DateText(days.Dates[places[0]]) + " " + cal::DateText(days.Dates[places[1]]), "03/22/2024 03/29/2024");
 
   // Expired in this run: an ordinary event from its due date.
   e.StickyAcknowledged = true;
