@@ -102,40 +102,45 @@ RangeListing ListRange(const evlist::EventList& list, cal::DayNumber today, char
   // Within a day the main list orders events by text, then by type, then as they
   // stand in the file: the events are taken in that order, and each day's rows
   // gathered in it.
-  std::vector<evlist::OrderKey> events;
+  struct Key {
+    std::pair<std::uint64_t, std::uint64_t> order;
+    std::uint32_t place;  // in the file, for events that order alike
+    const ev::EventRecord* record;
+  };
+  std::vector<Key> events;
   for (const ev::EventRecord* e = list.First; e; e = e->Next)
-    if (!e->Deleted && evlist::InCategory(category, e->Category)) events.push_back(evlist::OrderKeyOf(*e));
-  std::stable_sort(events.begin(), events.end(), [](evlist::OrderKey a, evlist::OrderKey b) {
-    a.Date = b.Date = 0;
-    return evlist::Before(a, b);
+    if (!e->Deleted && evlist::InCategory(category, e->Category))
+      events.push_back({evlist::TextOrder(evlist::OrderKeyOf(*e)), static_cast<std::uint32_t>(events.size()), e});
+  std::sort(events.begin(), events.end(), [](const Key& a, const Key& b) {
+    return a.order != b.order ? a.order < b.order : a.place < b.place;
   });
   listing.Events.reserve(events.size());
-  for (const evlist::OrderKey& k : events) listing.Events.push_back(k.Record);
+  for (const Key& k : events) listing.Events.push_back(k.record);
 
   const occ::RangeDays days(first, to);
-  // Occurrences found event by event, each its event and day, then placed by day
-  // in the order found (a counting sort).
+  // The days of each event's occurrences found event by event (places[ends[i - 1]]
+  // to places[ends[i]] for event i), then the rows placed by day in the order
+  // found (a counting sort).
   std::vector<std::uint32_t> missed;
   std::vector<std::uint32_t> places;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
-  std::vector<std::uint32_t> start(days.Size() + 1, 0);
+  places.reserve(listing.Events.size() * 8);
+  std::vector<std::uint32_t> ends(listing.Events.size());
   for (std::uint32_t i = 0; i < listing.Events.size(); ++i) {
-    places.clear();
     if (occ::AppendListedPlaces(*listing.Events[i], today, days, places)) missed.push_back(i);
-    for (std::uint32_t d : places) {
-      found.emplace_back(i, d);
-      ++start[d + 1];
-    }
+    ends[i] = static_cast<std::uint32_t>(places.size());
   }
+  std::vector<std::uint32_t> start(days.Size() + 1, 0);
+  for (std::uint32_t d : places) ++start[d + 1];
+  for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
   // Missed sticky events lead their day (the first), by their missed dates.
   std::stable_sort(missed.begin(), missed.end(), [&](std::uint32_t a, std::uint32_t b) {
     return listing.Events[a]->StickyNumber < listing.Events[b]->StickyNumber;
   });
-  for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
   const std::uint32_t lead = static_cast<std::uint32_t>(missed.size());
-  listing.Rows.resize(lead + found.size());
+  listing.Rows.resize(lead + places.size());
   for (std::uint32_t k = 0; k < lead; ++k) listing.Rows[k] = missed[k] | RangeListing::MissedRow;
-  for (const auto& [event, day] : found) listing.Rows[lead + start[day]++] = event;
+  for (std::uint32_t i = 0, k = 0; i < listing.Events.size(); ++i)
+    for (; k < ends[i]; ++k) listing.Rows[lead + start[places[k]]++] = i;
   // start[d] now ends day d.
   listing.Days.resize(days.Size());
   for (std::size_t d = 0; d < days.Size(); ++d)
@@ -188,13 +193,16 @@ namespace {
 
 // The part of an event's row from the type column on, the same on every day: cut
 // where the main list's last column ends, with the memo mark there, UTF-8.
-std::string RowTail(const ev::EventRecord& e, cal::DayNumber today, bool memoMark) {
-  std::string line = ev::FormatEventLine(e, today);
-  line.resize(ev::EventLineWidth - 1);
-  if (memoMark && HasMemos(e)) line.back() = '*';
-  std::string_view tail = std::string_view(line).substr(ev::EventLineTypeColumn);
-  tail = tail.substr(0, tail.find_last_not_of(' ') + 1);
-  return Shown(tail);
+std::string RowTail(const ev::EventRecord& e, bool memoMark) {
+  constexpr std::size_t width = ev::EventLineWidth - 1 - ev::EventLineTypeColumn;
+  char line[width];
+  char* p = ev::PutTypeColumn(line, e);
+  const std::string_view text = e.Text.view().substr(0, static_cast<std::size_t>(line + width - p));
+  p = std::copy(text.begin(), text.end(), p);
+  std::fill(p, line + width, ' ');
+  if (memoMark && HasMemos(e)) line[width - 1] = '*';
+  std::string_view tail(line, width);
+  return Shown(tail.substr(0, tail.find_last_not_of(' ') + 1));
 }
 
 void AppendRow(std::string& out, const RangeRow& row, cal::DayNumber today, const std::string& tail) {
@@ -279,7 +287,7 @@ bool IsMissed(std::uint32_t row) { return (row & RangeListing::MissedRow) != 0; 
 
 std::string RowLine(const RangeRow& row, cal::DayNumber today, bool memoMark) {
   std::string line;
-  AppendRow(line, row, today, RowTail(*row.Event, today, memoMark));
+  AppendRow(line, row, today, RowTail(*row.Event, memoMark));
   return line;
 }
 
@@ -321,7 +329,7 @@ void WriteRangeText(const RangeListing& listing, cal::DayNumber today, bool memo
       Rest& rest = rests[event];
       if (!rest.Made) {
         const RangeRow row{&e, day.Date, day.Number, false, event};
-        std::string tail = RowTail(e, today, !memos);
+        std::string tail = RowTail(e, !memos);
         rest.Made = true;
         rest.Empty = tail.empty();
         tail += '\n';
@@ -340,7 +348,7 @@ void WriteRangeText(const RangeListing& listing, cal::DayNumber today, bool memo
         *p++ = e.Category;
         p = PieceBuffer::Put(p, lead);
       }
-      out.Used(PieceBuffer::Put(p, std::string_view(store).substr(rest.At, rest.Size)));
+      out.Used(PieceBuffer::Put(p, std::string_view(store.data() + rest.At, rest.Size)));
     }
   }
 }

@@ -37,6 +37,12 @@ char* PutDaysColumn(char* p, bool overdue, std::int32_t n) {
   return p;
 }
 
+}  // namespace
+
+bool IsOverdueSticky(const EventRecord& e, DayNumber today) {
+  return e.Sticky && !e.StickyAcknowledged && e.StickyNumber < today;
+}
+
 // The type column (5 wide, cut or blank-filled): the count and frequency code, or
 // the floating rule's occurrence, weekday and month or period letter; "+" sticky.
 char* PutTypeColumn(char* p, const EventRecord& e) {
@@ -64,12 +70,6 @@ char* PutTypeColumn(char* p, const EventRecord& e) {
   if (e.Sticky) *q++ = '+';
   for (int i = 0; i < 5; ++i) *p++ = t + i < q ? t[i] : ' ';
   return p;
-}
-
-}  // namespace
-
-bool IsOverdueSticky(const EventRecord& e, DayNumber today) {
-  return e.Sticky && !e.StickyAcknowledged && e.StickyNumber < today;
 }
 
 namespace {
