@@ -15,6 +15,7 @@
 #include <set>
 
 #include "core/category.hpp"
+#include "core/occurrences.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -418,8 +419,6 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
       // As the file holds it after lorvet's start: brought up to today.
       while (!r->Sticky && !r->Deleted && r->DueNumber < cal::Today())
         rec::AdvanceOccurrence(*r, [](const ev::EventRecord&) {}, true);
-      // Not round-tripped yet: a fifth Friday of February, next in 2036, goes missing.
-      if (rule == "5FrFeb") continue;
       if (!r->Deleted) events.push_back(r);
     }
   }
@@ -430,7 +429,15 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
   ASSERT_EQ(r.Error, "");
   EXPECT_TRUE(r.NotImported.empty()) << r.NotImported.front();
   std::multiset<std::string> want, got;
+  int neverDue = 0;
   for (const ev::EventRecord* e : events) {
+    // Due only after its end date (a fifth Friday of February, next in 2036, that
+    // ends in 2030): the event never comes due, the export has no date to write,
+    // and lorvet drops it once the end date has passed.
+    if (cal::DayNumberOf(occ::FirstDate(*e)) > e->EndNumber) {
+      ++neverDue;
+      continue;
+    }
     std::string l = rec::FormatRecordLine(*e);
     if (const std::string c = rec::FormatContinuationLine(*e); !c.empty()) l += "\n" + c;
     want.insert(l);
@@ -442,6 +449,7 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
   }
   for (const std::string& l : want) EXPECT_EQ(got.count(l), want.count(l)) << l;
   EXPECT_EQ(got.size(), want.size());
+  EXPECT_EQ(neverDue, 1);
   for (ev::EventRecord* e : records) delete e;
 }
 
