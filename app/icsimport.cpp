@@ -124,11 +124,53 @@ CalendarDate LaterStart(const icalrecurrencetype& rule, const CalendarDate& star
   }
 }
 
-// The rule's own dates (DTSTART not added) from `from` up to `last`, at most max.
-std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const CalendarDate& start,
-                                     DayNumber from, DayNumber last, std::size_t max = 100000) {
+// The dates the iterator gave, by rule, start and span: a calendar holds many
+// events of one rule, and a start moved on by whole steps (LaterStart) lands on
+// few dates, so most events of a rule find their dates here.
+using RuleDatesCache = std::unordered_map<std::string, std::vector<DayNumber>>;
+
+// Everything of a rule the iterator reads, and where and how far it goes.
+std::string RuleDatesKey(const icalrecurrencetype& r, const CalendarDate& begin, DayNumber from,
+                         DayNumber last, std::size_t max) {
+  std::string key;
+  const auto add = [&](long long v) {
+    key += std::to_string(v);
+    key += ',';
+  };
+  const auto addList = [&](const short* a, std::size_t size) {
+    for (std::size_t i = 0; i < size && a[i] != ArrayEnd; ++i) add(a[i]);
+    key += ';';
+  };
+  for (long long v :
+       {static_cast<long long>(r.freq), static_cast<long long>(r.count), static_cast<long long>(r.interval),
+        static_cast<long long>(r.week_start), static_cast<long long>(r.skip),
+        static_cast<long long>(r.until.year), static_cast<long long>(r.until.month),
+        static_cast<long long>(r.until.day), static_cast<long long>(r.until.hour),
+        static_cast<long long>(r.until.minute), static_cast<long long>(r.until.second),
+        static_cast<long long>(r.until.is_date), static_cast<long long>(begin.Year),
+        static_cast<long long>(begin.Month), static_cast<long long>(begin.Day), static_cast<long long>(from),
+        static_cast<long long>(last), static_cast<long long>(max)})
+    add(v);
+  const char* zone = r.until.zone ? icaltimezone_get_tzid(const_cast<icaltimezone*>(r.until.zone)) : nullptr;
+  key += zone ? zone : "";
+  key += ';';
+  addList(r.by_second, ICAL_BY_SECOND_SIZE);
+  addList(r.by_minute, ICAL_BY_MINUTE_SIZE);
+  addList(r.by_hour, ICAL_BY_HOUR_SIZE);
+  addList(r.by_day, ICAL_BY_DAY_SIZE);
+  addList(r.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+  addList(r.by_year_day, ICAL_BY_YEARDAY_SIZE);
+  addList(r.by_week_no, ICAL_BY_WEEKNO_SIZE);
+  addList(r.by_month, ICAL_BY_MONTH_SIZE);
+  addList(r.by_set_pos, ICAL_BY_SETPOS_SIZE);
+  key += r.rscale ? r.rscale : "";
+  return key;
+}
+
+// The iterator's dates from `begin` (its DTSTART) kept from `from` up to `last`, at most max.
+std::vector<DayNumber> RunIterator(const icalrecurrencetype& rule, const CalendarDate& begin, DayNumber from,
+                                   DayNumber last, std::size_t max) {
   std::vector<DayNumber> out;
-  const CalendarDate begin = LaterStart(rule, start, from);
   icalrecur_iterator* it = icalrecur_iterator_new(rule, IcalDate(begin));
   if (!it) return out;
   // A bound on the steps, whatever the rule: the import never hangs.
@@ -144,9 +186,66 @@ std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const Calen
   return out;
 }
 
-std::optional<DayNumber> FirstDate(const icalrecurrencetype& rule, const CalendarDate& start,
-                                   DayNumber from) {
-  const auto d = IteratorDates(rule, start, from, YearsOn(from, 40), 1);
+// Days by which a rule's dates all move with its start: a daily or weekly rule
+// whose only list is of plain weekdays, with no UNTIL (0 for any other rule).
+int ShiftPeriod(const icalrecurrencetype& r) {
+  if (r.freq != ICAL_DAILY_RECURRENCE && r.freq != ICAL_WEEKLY_RECURRENCE) return 0;
+  if (!icaltime_is_null_time(r.until) || (r.rscale && *r.rscale) || r.interval < 1) return 0;
+  for (const auto& [a, size] : {std::pair<const short*, std::size_t>{r.by_second, ICAL_BY_SECOND_SIZE},
+                                {r.by_minute, ICAL_BY_MINUTE_SIZE},
+                                {r.by_hour, ICAL_BY_HOUR_SIZE},
+                                {r.by_month_day, ICAL_BY_MONTHDAY_SIZE},
+                                {r.by_year_day, ICAL_BY_YEARDAY_SIZE},
+                                {r.by_week_no, ICAL_BY_WEEKNO_SIZE},
+                                {r.by_month, ICAL_BY_MONTH_SIZE},
+                                {r.by_set_pos, ICAL_BY_SETPOS_SIZE}})
+    if (!Values(a, size).empty()) return 0;
+  const std::vector<short> days = Values(r.by_day, ICAL_BY_DAY_SIZE);
+  for (short d : days)
+    if (icalrecurrencetype_day_position(d) != 0) return 0;
+  if (r.freq == ICAL_WEEKLY_RECURRENCE) return 7 * r.interval;
+  return days.empty() ? r.interval : std::lcm(7, static_cast<int>(r.interval));
+}
+
+// The rule's own dates (DTSTART not added) from `from` up to `last`, at most max.
+std::vector<DayNumber> IteratorDates(const icalrecurrencetype& rule, const CalendarDate& start,
+                                     DayNumber from, DayNumber last, std::size_t max = 100000,
+                                     RuleDatesCache* cache = nullptr) {
+  const CalendarDate begin = LaterStart(rule, start, from);
+  if (!cache) return RunIterator(rule, begin, from, last, max);
+  // A rule whose dates move with its start is run from a start moved back by
+  // whole periods to the first after a fixed day, and its dates moved on again:
+  // events of one rule on many dates share a few runs.
+  const auto gregorian = [](DayNumber d) { return cal::GregorianDay(cal::DateOfDayNumber(d)); };
+  const auto moved = [](std::int64_t g, std::int64_t days) {
+    return cal::DayNumberOf(cal::GregorianDate(g + days));
+  };
+  const std::int64_t fixedDay = cal::GregorianDay(CalendarDate{1, 1, 2001});
+  std::int64_t shift = 0;
+  if (const int period = ShiftPeriod(rule); period > 0 && last <= cal::DayNumberOf(12, 31, 9999)) {
+    // Neither the start nor `from` moves before the fixed day.
+    const std::int64_t g = std::min(cal::GregorianDay(begin), gregorian(from));
+    if (g >= fixedDay) shift = (g - fixedDay) / period * period;
+  }
+  const CalendarDate runBegin = shift ? cal::GregorianDate(cal::GregorianDay(begin) - shift) : begin;
+  const DayNumber runFrom = shift ? moved(gregorian(from), -shift) : from;
+  // The last day of all stays: the dates past `last` once moved on are dropped.
+  const DayNumber end = cal::DayNumberOf(12, 31, 9999);
+  const DayNumber runLast = shift && last < end ? moved(gregorian(last), -shift) : last;
+  const std::string key = RuleDatesKey(rule, runBegin, runFrom, runLast, max);
+  auto found = cache->find(key);
+  if (found == cache->end())
+    found = cache->emplace(key, RunIterator(rule, runBegin, runFrom, runLast, max)).first;
+  if (!shift) return found->second;
+  std::vector<DayNumber> out;
+  for (DayNumber d : found->second)
+    if (const DayNumber on = moved(gregorian(d), shift); on <= last) out.push_back(on);
+  return out;
+}
+
+std::optional<DayNumber> FirstDate(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from,
+                                   RuleDatesCache* cache) {
+  const auto d = IteratorDates(rule, start, from, YearsOn(from, 40), 1, cache);
   if (d.empty()) return std::nullopt;
   return d.front();
 }
@@ -203,16 +302,19 @@ ev::Frequency MonthsFrequency(int months) {
   }
 }
 
-std::vector<DayNumber> RuleDates(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from,
-                                 DayNumber last) {
-  std::vector<DayNumber> out = IteratorDates(rule, start, from, last);
+namespace {
+
+std::vector<DayNumber> CachedRuleDates(const icalrecurrencetype& rule, const CalendarDate& start,
+                                       DayNumber from, DayNumber last, RuleDatesCache* cache) {
+  std::vector<DayNumber> out = IteratorDates(rule, start, from, last, 100000, cache);
   const DayNumber first = cal::DayNumberOf(start);
   if (first >= from && first <= last && (out.empty() || out.front() != first))
     out.insert(std::lower_bound(out.begin(), out.end(), first), first);
   return out;
 }
 
-RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& start, DayNumber from) {
+RuleMapping CachedMapRecurrence(const icalrecurrencetype& in, const CalendarDate& start, DayNumber from,
+                                RuleDatesCache* cache) {
   RuleMapping m;
   icalrecurrencetype r = in;
   r.count = 0;
@@ -245,7 +347,7 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
     if (startDay >= from)
       first.push_back(startDay);
     else if (!withinDay)
-      first = IteratorDates(in, start, from, YearsOn(from, 40), 1);
+      first = IteratorDates(in, start, from, YearsOn(from, 40), 1, cache);
     else
       first.push_back(from);
     const CalendarDate at = first.empty() ? start : cal::DateOfDayNumber(first.front());
@@ -303,15 +405,15 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
   std::vector<RulePart> parts;
   // A part: the first date on or after `from` of the rule narrowed to it.
   const auto addPart = [&](const icalrecurrencetype& sub, const ev::Frequency& f) {
-    if (const auto d = FirstDate(sub, start, from)) parts.push_back({f, cal::DateOfDayNumber(*d)});
+    if (const auto d = FirstDate(sub, start, from, cache)) parts.push_back({f, cal::DateOfDayNumber(*d)});
   };
   // Parts of a rule that repeats after `period` (a number of days, or of years
   // when years is set): each of its dates in the first period begins one.
   const auto addWindow = [&](const icalrecurrencetype& sub, const ev::Frequency& f, int period, bool years) {
-    const auto first = FirstDate(sub, start, from);
+    const auto first = FirstDate(sub, start, from, cache);
     if (!first) return;
     const DayNumber end = years ? YearsOn(*first, period) : DaysOn(*first, period);
-    for (DayNumber d : IteratorDates(sub, start, *first, end))
+    for (DayNumber d : IteratorDates(sub, start, *first, end, 100000, cache))
       if (d < end) parts.push_back({f, cal::DateOfDayNumber(d)});
   };
   const auto withDays = [&](std::vector<short> byDay, std::vector<short> byMonth,
@@ -358,7 +460,7 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
       return {};
     }
     if (monthsStep == 12) {
-      if (const auto d = FirstDate(sub, start, from))
+      if (const auto d = FirstDate(sub, start, from, cache))
         parts.push_back(
             {Floating(occurrence, weekday, cal::DateOfDayNumber(*d).Month, 0), cal::DateOfDayNumber(*d)});
       return {};
@@ -414,7 +516,7 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
         continue;
       }
       const icalrecurrencetype s = withDays({}, {}, {md});
-      const auto first = FirstDate(s, start, from);
+      const auto first = FirstDate(s, start, from, cache);
       if (!first) continue;
       const int firstMonth = cal::DateOfDayNumber(*first).Month;
       const std::vector<int> visited = MonthsVisited(firstMonth, monthsStep % 12);
@@ -502,7 +604,7 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
   // DTSTART is the event's first date even off its rule: a one-off event of its own.
   const DayNumber startDay = cal::DayNumberOf(start);
   if (startDay >= from) {
-    const auto own = FirstDate(r, start, startDay);
+    const auto own = FirstDate(r, start, startDay, cache);
     if (!own || *own != startDay) parts.insert(parts.begin(), {Fixed(ev::Once, 1), start});
   }
   std::sort(parts.begin(), parts.end(), [](const RulePart& a, const RulePart& b) {
@@ -511,6 +613,17 @@ RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& star
   m.Parts = std::move(parts);
   m.Fit = m.Parts.size() > 1 ? RuleFit::Split : RuleFit::Exact;
   return m;
+}
+
+}  // namespace
+
+std::vector<DayNumber> RuleDates(const icalrecurrencetype& rule, const CalendarDate& start, DayNumber from,
+                                 DayNumber last) {
+  return CachedRuleDates(rule, start, from, last, nullptr);
+}
+
+RuleMapping MapRecurrence(const icalrecurrencetype& in, const CalendarDate& start, DayNumber from) {
+  return CachedMapRecurrence(in, start, from, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -785,6 +898,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
   }
 
   const DayNumber yearOn = YearsOn(today, 1);
+  RuleDatesCache cache;
   std::unordered_set<std::string> seen;  // the forms already taken from this calendar
   for (icalcomponent* event : events) {
     bool unmapped = false;
@@ -870,7 +984,8 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
     if (rruleProp) {
       rule = icalproperty_get_rrule(rruleProp);
       if (rule->count > 0) {
-        const auto all = RuleDates(*rule, start, cal::DayNumberOf(start), cal::DayNumberOf(12, 31, 9999));
+        const auto all =
+            CachedRuleDates(*rule, start, cal::DayNumberOf(start), cal::DayNumberOf(12, 31, 9999), &cache);
         endDay = all.empty() ? cal::DayNumberOf(start) : all.back();
       } else if (!icaltime_is_null_time(rule->until)) {
         const icaltimetype u = rule->until;
@@ -912,7 +1027,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
         const CalendarDate first = e.Sticky && !e.StickyAcknowledged ? e.StickyDate : e.DueDate;
         const DayNumber firstDay = cal::DayNumberOf(first);
         const DayNumber checkEnd = rule ? yearOn : (rdates.empty() ? startDay : rdates.back());
-        std::vector<DayNumber> theirs = rule ? RuleDates(*rule, start, firstDay, checkEnd)
+        std::vector<DayNumber> theirs = rule ? CachedRuleDates(*rule, start, firstDay, checkEnd, &cache)
                                              : std::vector<DayNumber>{cal::DayNumberOf(start)};
         for (DayNumber d : rdates)
           if (d >= firstDay && d <= checkEnd) theirs.push_back(d);
@@ -960,7 +1075,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
             reason = "its time zone puts some dates on another day here";
           }
         }
-        const RuleMapping mapped = MapRecurrence(*rule, start, from);
+        const RuleMapping mapped = CachedMapRecurrence(*rule, start, from, &cache);
         parts = mapped.Parts;
         if (fit == RuleFit::Exact) {
           fit = mapped.Fit;
@@ -998,7 +1113,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
           continue;
         }
         std::vector<DayNumber> theirs =
-            rule ? RuleDates(*rule, start, today, yearOn) : std::vector<DayNumber>{};
+            rule ? CachedRuleDates(*rule, start, today, yearOn, &cache) : std::vector<DayNumber>{};
         if (!rule && startDay >= today && startDay <= yearOn) theirs.push_back(startDay);
         for (DayNumber d : rdates)
           if (d >= today && d <= yearOn) theirs.push_back(d);

@@ -1,6 +1,8 @@
 // Month grids for lorvet --month.
 #include "app/monthgrid.hpp"
 
+#include <algorithm>
+
 #include "platform/console.hpp"
 #include "platform/terminal.hpp"
 #include "text/text.hpp"
@@ -49,9 +51,11 @@ bool ReadMonthSpan(const std::string& monthWord, int months, cal::DayNumber toda
   return true;
 }
 
-std::vector<std::string> MonthGrid(int month, int year, const std::bitset<32>& marked, int todayDay, bool styled) {
+std::vector<std::string> MonthGrid(int month, int year, const std::bitset<32>& marked, int todayDay,
+                                   bool styled) {
   std::vector<std::string> lines;
-  lines.push_back(text::CenterText(std::string(cal::MonthNames[month]) + " " + std::to_string(year), GridWidth));
+  lines.push_back(
+      text::CenterText(std::string(cal::MonthNames[month]) + " " + std::to_string(year), GridWidth));
   lines.push_back("Su Mo Tu We Th Fr Sa ");
   // Column of day 1: its weekday, Sunday first, as the date picker places it.
   int column = cal::WeekdayOf(month, 1, year);
@@ -79,18 +83,26 @@ std::vector<std::string> MonthGrid(int month, int year, const std::bitset<32>& m
 
 std::string MonthsText(const cal::CalendarDate& first, int months, const std::vector<RangeRow>& rows,
                        cal::DayNumber today, int columns, bool styled) {
+  return MonthsText(first, months, ListingOf(rows), today, columns, styled);
+}
+
+std::string MonthsText(const cal::CalendarDate& first, int months, const RangeListing& listing,
+                       cal::DayNumber today, int columns, bool styled) {
   const cal::CalendarDate t = cal::DateOfDayNumber(today);
+  const int firstMonth = first.Year * 12 + first.Month - 1;
+  std::vector<std::bitset<32>> marked(static_cast<std::size_t>(std::max(months, 0)));
+  std::uint32_t begin = 0;
+  for (const RangeListing::Day& day : listing.Days) {
+    const int i = day.Date.Year * 12 + day.Date.Month - 1 - firstMonth;
+    if (day.End > begin && i >= 0 && i < months) marked[static_cast<std::size_t>(i)].set(day.Date.Day);
+    begin = day.End;
+  }
   std::vector<std::vector<std::string>> grids;
-  std::size_t next = 0;  // the first row not yet marked: rows run by day
   for (int i = 0; i < months; ++i) {
-    const int at = first.Year * 12 + first.Month - 1 + i;
+    const int at = firstMonth + i;
     const int month = at % 12 + 1, year = at / 12;
-    std::bitset<32> marked;
-    while (next < rows.size() && rows[next].Date.Year * 12 + rows[next].Date.Month - 1 <= at) {
-      if (rows[next].Date.Year == year && rows[next].Date.Month == month) marked.set(rows[next].Date.Day);
-      ++next;
-    }
-    grids.push_back(MonthGrid(month, year, marked, t.Month == month && t.Year == year ? t.Day : 0, styled));
+    grids.push_back(MonthGrid(month, year, marked[static_cast<std::size_t>(i)],
+                              t.Month == month && t.Year == year ? t.Day : 0, styled));
   }
   const std::size_t across = months > 1 && columns >= 80 ? 3 : 1;
   std::string out;

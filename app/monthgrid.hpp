@@ -29,11 +29,14 @@ bool ReadMonthSpan(const std::string& monthWord, int months, cal::DayNumber toda
 // One month's lines, each GridWidth columns wide as shown: title, weekday heading,
 // one row per week. marked[d]: day d has an occurrence ("*" after it); todayDay
 // (0: none) is in reverse video when styled.
-std::vector<std::string> MonthGrid(int month, int year, const std::bitset<32>& marked, int todayDay, bool styled);
+std::vector<std::string> MonthGrid(int month, int year, const std::bitset<32>& marked, int todayDay,
+                                   bool styled);
 
 // The grids of `months` months from `first`: three side by side when there are
 // several and `columns` is at least 80, else one under the other; a blank line
 // after each row of grids.
+std::string MonthsText(const cal::CalendarDate& first, int months, const RangeListing& listing,
+                       cal::DayNumber today, int columns, bool styled);
 std::string MonthsText(const cal::CalendarDate& first, int months, const std::vector<RangeRow>& rows,
                        cal::DayNumber today, int columns, bool styled);
 

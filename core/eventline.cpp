@@ -37,6 +37,12 @@ char* PutDaysColumn(char* p, bool overdue, std::int32_t n) {
   return p;
 }
 
+}  // namespace
+
+bool IsOverdueSticky(const EventRecord& e, DayNumber today) {
+  return e.Sticky && !e.StickyAcknowledged && e.StickyNumber < today;
+}
+
 // The type column (5 wide, cut or blank-filled): the count and frequency code, or
 // the floating rule's occurrence, weekday and month or period letter; "+" sticky.
 char* PutTypeColumn(char* p, const EventRecord& e) {
@@ -64,12 +70,6 @@ char* PutTypeColumn(char* p, const EventRecord& e) {
   if (e.Sticky) *q++ = '+';
   for (int i = 0; i < 5; ++i) *p++ = t + i < q ? t[i] : ' ';
   return p;
-}
-
-}  // namespace
-
-bool IsOverdueSticky(const EventRecord& e, DayNumber today) {
-  return e.Sticky && !e.StickyAcknowledged && e.StickyNumber < today;
 }
 
 namespace {
@@ -103,16 +103,19 @@ std::string EventLineOn(const EventRecord& e, const CalendarDate& d, bool overdu
 std::string FormatEventLine(const EventRecord& e, DayNumber today) {
   const bool stickyShown = e.Sticky && !e.StickyAcknowledged;
   const bool overdue = IsOverdueSticky(e, today);
-  return EventLineOn(e, stickyShown ? e.StickyDate : e.DueDate, overdue,
-                     overdue ? cal::DaysBetween(e.StickyNumber, today) : cal::DaysBetween(today, e.DueNumber));
+  return EventLineOn(
+      e, stickyShown ? e.StickyDate : e.DueDate, overdue,
+      overdue ? cal::DaysBetween(e.StickyNumber, today) : cal::DaysBetween(today, e.DueNumber));
 }
 
-std::string FormatOccurrenceLine(const EventRecord& e, const CalendarDate& day, bool missed, DayNumber today) {
+std::string FormatOccurrenceLine(const EventRecord& e, const CalendarDate& day, bool missed,
+                                 DayNumber today) {
   if (missed) return FormatEventLine(e, today);
   return EventLineOn(e, day, false, cal::DaysBetween(today, cal::DayNumberOf(day)));
 }
 
-char* PutOccurrenceColumns(char* p, const EventRecord& e, const CalendarDate& day, bool missed, DayNumber today) {
+char* PutOccurrenceColumns(char* p, const EventRecord& e, const CalendarDate& day, bool missed,
+                           DayNumber today) {
   if (missed) return PutLeadColumns(p, e, e.StickyDate, true, cal::DaysBetween(e.StickyNumber, today));
   return PutLeadColumns(p, e, day, false, cal::DaysBetween(today, cal::DayNumberOf(day)));
 }

@@ -20,7 +20,11 @@ std::string FormatEventLine(const EventRecord& e, DayNumber today);
 // The same line for one occurrence of the event on `day` (days left counted to
 // that day); a missed sticky occurrence shows as FormatEventLine shows it.
 std::string FormatOccurrenceLine(const EventRecord& e, const CalendarDate& day, bool missed, DayNumber today);
+// The type column (5 wide): the count and frequency code, or the floating rule;
+// "+" when sticky. Written at p; returns its end.
+char* PutTypeColumn(char* p, const EventRecord& e);
 // The columns of that line before the type column, written at p; returns their end.
-char* PutOccurrenceColumns(char* p, const EventRecord& e, const CalendarDate& day, bool missed, DayNumber today);
+char* PutOccurrenceColumns(char* p, const EventRecord& e, const CalendarDate& day, bool missed,
+                           DayNumber today);
 
 }  // namespace lv::ev

@@ -2,6 +2,7 @@
 #include "core/eventlist.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "core/history.hpp"
@@ -331,6 +332,21 @@ bool Before(const OrderKey& a, const OrderKey& b) {
   const int c = std::string_view(a.Text, a.TextLength).compare(std::string_view(b.Text, b.TextLength));
   if (c != 0) return c < 0;
   return a.Frequency < b.Frequency;
+}
+
+std::pair<std::uint64_t, std::uint64_t> TextOrder(const OrderKey& k) {
+  // The characters as unsigned bytes, blanks after the text as 0: a text before
+  // one it begins has the smaller length, which comes next.
+  unsigned char b[16] = {};
+  std::memcpy(b, k.Text, k.TextLength);
+  b[10] = k.TextLength;
+  b[11] = k.Frequency;
+  std::uint64_t hi = 0, lo = 0;
+  for (int i = 0; i < 8; ++i) {
+    hi = hi << 8 | b[i];
+    lo = lo << 8 | b[8 + i];
+  }
+  return {hi, lo};
 }
 
 void SortEvents(ListUI& ui) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/event.hpp"
@@ -135,6 +136,9 @@ struct OrderKey {
 OrderKey OrderKeyOf(const EventRecord& r);
 // Strictly before in the sort order: InOrder(b, a) does not hold.
 bool Before(const OrderKey& a, const OrderKey& b);
+// The order of Before on one date (the text's first characters, then the
+// frequency) as two numbers compared in turn, for sorting many keys at once.
+std::pair<std::uint64_t, std::uint64_t> TextOrder(const OrderKey& k);
 
 // Stable sort by InOrder in O(n log n). The records are relinked, not their
 // contents moved: a reference to a record still refers to the same event after

@@ -16,22 +16,33 @@ constexpr int LastYear = 9999;
 // Months of one engine step of a fixed frequency by months or years (0 for others).
 int StepMonths(std::uint8_t frequency) {
   switch (frequency) {
-    case ev::Monthly: return 1;
-    case ev::BiMonthly: return 2;
-    case ev::Quarterly: return 3;
-    case ev::SemiAnnual: return 6;
-    case ev::Yearly: return 12;
-    case ev::BiAnnual: return 24;
-    default: return 0;
+    case ev::Monthly:
+      return 1;
+    case ev::BiMonthly:
+      return 2;
+    case ev::Quarterly:
+      return 3;
+    case ev::SemiAnnual:
+      return 6;
+    case ev::Yearly:
+      return 12;
+    case ev::BiAnnual:
+      return 24;
+    default:
+      return 0;
   }
 }
 
 int StepDays(std::uint8_t frequency) {
   switch (frequency) {
-    case ev::Weekly: return 7;
-    case ev::BiWeekly: return 14;
-    case ev::QuadWeekly: return 28;
-    default: return 0;
+    case ev::Weekly:
+      return 7;
+    case ev::BiWeekly:
+      return 14;
+    case ev::QuadWeekly:
+      return 28;
+    default:
+      return 0;
   }
 }
 
@@ -87,9 +98,8 @@ bool OccurrenceStepper::Jump(cal::DayNumber day) {
   const cal::CalendarDate target = cal::DateOfDayNumber(day);
   cal::CalendarDate landed;
   if (const int days = r_.Frequency == ev::Daily ? 1 : StepDays(r_.Frequency); days > 0) {
-    // A daily step before today jumps to today: only steps from today on are even.
-    if (r_.Frequency == ev::Daily && r_.DueNumber < cal::Today()) return false;
-    const std::int64_t step = static_cast<std::int64_t>(days) * r_.EveryN;
+    const std::int64_t step = DayStep();
+    if (step == 0) return false;
     const std::int64_t from = cal::GregorianDay(d);
     const std::int64_t k = (cal::GregorianDay(target) - from) / step;
     if (k <= 0) return false;
@@ -100,7 +110,8 @@ bool OccurrenceStepper::Jump(cal::DayNumber day) {
     const int step = months * r_.EveryN;
     const int from = d.Year * 12 + d.Month - 1;
     int k = (target.Year * 12 + target.Month - 1 - from) / step;
-    if (k > 0 && cal::DayNumberOf(DateOf((from + k * step) % 12 + 1, d.Day, (from + k * step) / 12)) > day) --k;
+    if (k > 0 && cal::DayNumberOf(DateOf((from + k * step) % 12 + 1, d.Day, (from + k * step) / 12)) > day)
+      --k;
     if (k <= 0) return false;
     landed = DateOf((from + k * step) % 12 + 1, d.Day, (from + k * step) / 12);
   } else if (r_.Frequency == ev::FloatingFrequency && (r_.FloatOccurrence != 5 || r_.FloatWeekday > 7)) {
@@ -125,6 +136,14 @@ bool OccurrenceStepper::Jump(cal::DayNumber day) {
   return true;
 }
 
+int OccurrenceStepper::DayStep() const {
+  if (done_ || !ValidDate(r_.DueDate) || r_.EveryN < 1) return 0;
+  const int days = r_.Frequency == ev::Daily ? 1 : StepDays(r_.Frequency);
+  // A daily step before today jumps to today: only steps from today on are even.
+  if (days == 0 || (r_.Frequency == ev::Daily && r_.DueNumber < cal::Today())) return 0;
+  return days * r_.EveryN;
+}
+
 void OccurrenceStepper::SkipTo(cal::DayNumber day) {
   while (!done_ && r_.DueNumber < day)
     if (!Jump(day)) Next();
@@ -137,7 +156,8 @@ void AppendOccurrences(const ev::EventRecord& e, cal::DayNumber from, cal::DayNu
   for (; !s.Done() && s.Number() <= to; s.Next()) out.push_back(s.Date());
 }
 
-std::vector<cal::CalendarDate> OccurrencesBetween(const ev::EventRecord& e, cal::DayNumber from, cal::DayNumber to) {
+std::vector<cal::CalendarDate> OccurrencesBetween(const ev::EventRecord& e, cal::DayNumber from,
+                                                  cal::DayNumber to) {
   std::vector<cal::CalendarDate> out;
   AppendOccurrences(e, from, to, out);
   return out;
@@ -152,6 +172,41 @@ void AppendListedOccurrences(const ev::EventRecord& e, cal::DayNumber today, cal
   OccurrenceStepper s(e);
   s.SkipTo(first);
   for (; !s.Done() && s.Number() <= to; s.Next()) out.push_back({s.Date(), s.Number(), false});
+}
+
+RangeDays::RangeDays(cal::DayNumber first, cal::DayNumber last) {
+  Origin = cal::GregorianDay(cal::DateOfDayNumber(first));
+  const std::int64_t end = cal::GregorianDay(cal::DateOfDayNumber(last));
+  for (std::int64_t g = Origin; g <= end; ++g) {
+    Dates.push_back(cal::GregorianDate(g));
+    Numbers.push_back(cal::DayNumberOf(Dates.back()));
+  }
+}
+
+bool AppendListedPlaces(const ev::EventRecord& e, cal::DayNumber today, const RangeDays& days,
+                        std::vector<std::uint32_t>& out) {
+  if (e.Deleted || days.Size() == 0) return false;
+  const cal::DayNumber first = days.Numbers.front(), to = days.Numbers.back();
+  const bool missed = ev::IsOverdueSticky(e, today);
+  const std::int64_t size = static_cast<std::int64_t>(days.Size());
+  const auto place = [&](const cal::CalendarDate& d) {
+    out.push_back(static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(cal::GregorianDay(d) - days.Origin, 0, size - 1)));
+  };
+  OccurrenceStepper s(e);
+  s.SkipTo(std::max(first, today));
+  if (s.Done() || s.Number() > to) return missed;
+  if (const int step = s.DayStep(); step > 0) {
+    // Counted out: the engine's steps of whole days, up to the end date.
+    const cal::DayNumber last = std::min(to, e.EndNumber);
+    const std::int64_t end =
+        std::upper_bound(days.Numbers.begin(), days.Numbers.end(), last) - days.Numbers.begin();
+    for (std::int64_t at = cal::GregorianDay(s.Date()) - days.Origin; at < end; at += step)
+      out.push_back(static_cast<std::uint32_t>(at));
+    return missed;
+  }
+  for (; !s.Done() && s.Number() <= to; s.Next()) place(s.Date());
+  return missed;
 }
 
 }  // namespace lv::occ

@@ -3,6 +3,7 @@
 // dates ahead (the agenda over a range, the month grid, the calendar export).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/event.hpp"
@@ -29,6 +30,9 @@ class OccurrenceStepper {
   // On to the first occurrence on or after `day` (at once over the steps a rule
   // makes by whole days or by months where no month end clamps the day).
   void SkipTo(cal::DayNumber day);
+  // Days from this occurrence to every next one while the rule moves by whole
+  // days (a daily rule from today on, the weekly kinds); 0 where steps differ.
+  int DayStep() const;
 
  private:
   bool Jump(cal::DayNumber day);
@@ -40,7 +44,8 @@ class OccurrenceStepper {
 // Every date of e from `from` to `to` (inclusive) in order, added to out.
 void AppendOccurrences(const ev::EventRecord& e, cal::DayNumber from, cal::DayNumber to,
                        std::vector<cal::CalendarDate>& out);
-std::vector<cal::CalendarDate> OccurrencesBetween(const ev::EventRecord& e, cal::DayNumber from, cal::DayNumber to);
+std::vector<cal::CalendarDate> OccurrencesBetween(const ev::EventRecord& e, cal::DayNumber from,
+                                                  cal::DayNumber to);
 
 // What an agenda over [from, to] lists of an event brought up to date on `today`.
 // Days before today are past: the list holds no occurrence there. A sticky event
@@ -55,5 +60,21 @@ struct ListedOccurrence {
 };
 void AppendListedOccurrences(const ev::EventRecord& e, cal::DayNumber today, cal::DayNumber from,
                              cal::DayNumber to, std::vector<ListedOccurrence>& out);
+
+// The days of a range listed for many events: each day's date and day number
+// made once, a day known by its place from the first.
+struct RangeDays {
+  RangeDays(cal::DayNumber first, cal::DayNumber last);
+  std::size_t Size() const { return Dates.size(); }
+  std::int64_t Origin = 0;  // the Gregorian day of the first
+  std::vector<cal::CalendarDate> Dates;
+  std::vector<cal::DayNumber> Numbers;
+};
+// What AppendListedOccurrences lists of e over the range of `days` (a range from
+// today on): the places of the occurrences, in order, added to out; true when e
+// is listed missed on the first day as well. An even rule's dates are counted
+// out in days rather than stepped.
+bool AppendListedPlaces(const ev::EventRecord& e, cal::DayNumber today, const RangeDays& days,
+                        std::vector<std::uint32_t>& out);
 
 }  // namespace lv::occ

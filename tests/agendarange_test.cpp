@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "app/icsexport.hpp"
@@ -55,13 +54,27 @@ TEST_F(AgendaRange, DateWords) {
     const char* date;  // "" when refused
   };
   const Case cases[] = {
-      {"*", "03/15/2024"},          {"+", "03/16/2024"},         {"-", "03/14/2024"},
-      {"+7", "03/22/2024"},         {"-15", "02/29/2024"},       {"+365", "03/15/2025"},
-      {"12/14/2026", "12/14/2026"}, {"3/15", "03/15/2024"},      {"20", "03/20/2024"},
-      {"3-15-26", "03/15/2026"},    {"fri", "03/22/2024"},       {"2026-12-14", "12/14/2026"},
-      {"9999-12-31", "12/31/9999"}, {"1000-01-01", "01/01/1000"}, {"2024-02-29", "02/29/2024"},
-      {"2023-02-29", ""},           {"13/01/2024", ""},          {"0999-12-31", ""},
-      {"soon", ""},                 {"+x", ""},                  {"2026-1-4", ""},
+      {"*", "03/15/2024"},
+      {"+", "03/16/2024"},
+      {"-", "03/14/2024"},
+      {"+7", "03/22/2024"},
+      {"-15", "02/29/2024"},
+      {"+365", "03/15/2025"},
+      {"12/14/2026", "12/14/2026"},
+      {"3/15", "03/15/2024"},
+      {"20", "03/20/2024"},
+      {"3-15-26", "03/15/2026"},
+      {"fri", "03/22/2024"},
+      {"2026-12-14", "12/14/2026"},
+      {"9999-12-31", "12/31/9999"},
+      {"1000-01-01", "01/01/1000"},
+      {"2024-02-29", "02/29/2024"},
+      {"2023-02-29", ""},
+      {"13/01/2024", ""},
+      {"0999-12-31", ""},
+      {"soon", ""},
+      {"+x", ""},
+      {"2026-1-4", ""},
   };
   for (const Case& c : cases) {
     cal::CalendarDate d;
@@ -76,7 +89,8 @@ TEST_F(AgendaRange, OccurrencesByDay) {
   Load({"03/15/2024 D 0 Daily\x1CMemo", "03/01/2024 W+ 0 Missed weekly", "03/30/2024 M 0 Month end",
         "03/16/2024 O 0 Once", ".Cat:B", "03/16/2024 3D 0 Every three days", ".To:03/22/2024"});
   cat::AppendCategory('B', "Bills");
-  const std::vector<std::string> lines = SplitLines(RangeText(Rows("03/14/2024", "03/18/2024"), cal::Today(), false));
+  const std::vector<std::string> lines =
+      SplitLines(RangeText(Rows("03/14/2024", "03/18/2024"), cal::Today(), false));
   const std::vector<std::string> expected = {
       "Friday 03/15/2024",
       "@ Fr 03/01/2024  14- W+   Missed weekly",
@@ -155,17 +169,44 @@ TEST_F(AgendaRange, JsonGivesEachOccurrencesDate) {
   EXPECT_EQ(j[3]["date"], "2024-03-29");
   EXPECT_EQ(j[3]["due"], "2024-03-29");
   EXPECT_EQ(j[6]["date"], "2024-04-12");
+  // Written row by row, as the library writes the whole array (memos, an end date
+  // and text to escape included); an empty range is an empty array.
+  Load({"03/14/2024 W+ 0 Missed \"quoted\"\x1CMemo one\x1Cmemo\\two", "03/29/2024 B 0 Fortnightly",
+        "03/20/2024 D 3 Daily"});
+  evlist::List.First->Next->Next->EndDate = cal::CalendarDate{3, 22, 2024};
+  evlist::List.First->Next->Next->EndNumber = Day("03/22/2024");
+  const std::vector<RangeRow> rows = Rows("03/15/2024", "04/15/2024");
+  const auto iso = [](const cal::CalendarDate& d) {
+    return cal::ZeroPad(d.Year, 4) + "-" + cal::ZeroPad(d.Month, 2) + "-" + cal::ZeroPad(d.Day, 2);
+  };
+  nlohmann::json whole = nlohmann::json::array();
+  for (const RangeRow& row : rows) {
+    nlohmann::json o = AgendaJsonObject(*row.Event, cal::Today());
+    o["date"] = iso(row.Date);
+    o["weekday"] = cal::WeekdayNames[cal::WeekdayOf(row.Date.Month, row.Date.Day, row.Date.Year)];
+    o["days_left"] = row.Missed ? -cal::DaysBetween(row.Event->StickyNumber, cal::Today())
+                                : cal::DaysBetween(cal::Today(), row.Number);
+    o["missed"] = row.Missed;
+    if (row.Missed) o["missed_date"] = "2024-03-14";
+    whole.push_back(std::move(o));
+  }
+  EXPECT_EQ(RangeJson(rows, cal::Today()), whole.dump(2) + "\n");
+  EXPECT_EQ(RangeJson({}, cal::Today()), "[]\n");
 }
 
 TEST_F(AgendaRange, TemplateFields) {
-  Load({"04/09/2024 2TuQ+ 4 Rent \x01 due\x1C" "first\x1C\x1Cthird", ".Cat:B"});
+  Load(
+      {"04/09/2024 2TuQ+ 4 Rent \x01 due\x1C"
+       "first\x1C\x1Cthird",
+       ".Cat:B"});
   cat::AppendCategory('B', "Bills");
   const std::string all =
       "{date}|{iso}|{weekday}|{left}|{type}|{text}|{memo1}|{memo2}|{memo3}|{memos}|{category}|{description}"
       "|{{x}}\\t.\\n";
   ASSERT_EQ(CheckTemplate(all), "");
-  EXPECT_EQ(TemplateText(Rows("03/15/2024", "04/30/2024"), cal::Today(), all),
-            "04/09/2024|2024-04-09|Tuesday|25|2TuQ+|Rent \u263a due|first||third|first / third|B|Bills|{x}\t.\n\n");
+  EXPECT_EQ(
+      TemplateText(Rows("03/15/2024", "04/30/2024"), cal::Today(), all),
+      "04/09/2024|2024-04-09|Tuesday|25|2TuQ+|Rent \u263a due|first||third|first / third|B|Bills|{x}\t.\n\n");
   for (const char* bad : {"{bogus}", "{date", "date}", "{}", "{Date}"})
     EXPECT_NE(CheckTemplate(bad), "") << bad;
 }
@@ -175,17 +216,17 @@ TEST_F(AgendaRange, TemplateFields) {
 TEST_F(AgendaRange, MonthGridCells) {
   std::bitset<32> marked;
   marked.set(1).set(14).set(28);
-  EXPECT_EQ(MonthGrid(2, 2026, marked, 0, false),
-            (std::vector<std::string>{"    February 2026    ", "Su Mo Tu We Th Fr Sa ",
-                                      " 1* 2  3  4  5  6  7 ", " 8  9 10 11 12 13 14*",
-                                      "15 16 17 18 19 20 21 ", "22 23 24 25 26 27 28*"}));
+  EXPECT_EQ(
+      MonthGrid(2, 2026, marked, 0, false),
+      (std::vector<std::string>{"    February 2026    ", "Su Mo Tu We Th Fr Sa ", " 1* 2  3  4  5  6  7 ",
+                                " 8  9 10 11 12 13 14*", "15 16 17 18 19 20 21 ", "22 23 24 25 26 27 28*"}));
   marked.reset();
   marked.set(31);
-  EXPECT_EQ(MonthGrid(8, 2026, marked, 3, false),
-            (std::vector<std::string>{"     August 2026     ", "Su Mo Tu We Th Fr Sa ",
-                                      "                   1 ", " 2  3  4  5  6  7  8 ",
-                                      " 9 10 11 12 13 14 15 ", "16 17 18 19 20 21 22 ",
-                                      "23 24 25 26 27 28 29 ", "30 31*               "}));
+  EXPECT_EQ(
+      MonthGrid(8, 2026, marked, 3, false),
+      (std::vector<std::string>{"     August 2026     ", "Su Mo Tu We Th Fr Sa ", "                   1 ",
+                                " 2  3  4  5  6  7  8 ", " 9 10 11 12 13 14 15 ", "16 17 18 19 20 21 22 ",
+                                "23 24 25 26 27 28 29 ", "30 31*               "}));
   // On a terminal: today in reverse video, marked days in bold.
   const auto styled = MonthGrid(8, 2026, marked, 3, true);
   EXPECT_EQ(styled[3], " 2 \x1b[7m 3\x1b[0m  4  5  6  7  8 ");
@@ -207,7 +248,8 @@ TEST_F(AgendaRange, MonthsSideBySideOnAWideTerminal) {
   const auto narrow = SplitLines(MonthsText(span.First, 3, rows, cal::Today(), 79, false));
   EXPECT_EQ(narrow.size(), 9u + 8u + 8u);
   EXPECT_EQ(narrow[0], "      March 2024");
-  for (const char* bad : {"13/2024", "3/999", "2024-03", "x"}) EXPECT_FALSE(ReadMonthSpan(bad, 1, cal::Today(), span));
+  for (const char* bad : {"13/2024", "3/999", "2024-03", "x"})
+    EXPECT_FALSE(ReadMonthSpan(bad, 1, cal::Today(), span));
   EXPECT_FALSE(ReadMonthSpan("12/9999", 2, cal::Today(), span));
   EXPECT_TRUE(ReadMonthSpan("12/9999", 1, cal::Today(), span));
 }
@@ -224,7 +266,8 @@ TEST_F(AgendaRange, AYearOfRangesGivesTheExportsDates) {
     const int at = 2024 * 12 + 2 + m;
     const cal::CalendarDate a{static_cast<std::uint8_t>(at % 12 + 1), 1, static_cast<std::int16_t>(at / 12)};
     const cal::CalendarDate b{a.Month, static_cast<std::uint8_t>(cal::DaysInMonth(a.Month, a.Year)), a.Year};
-    for (const RangeRow& r : RangeRows(evlist::List, cal::Today(), '*', cal::DayNumberOf(a), cal::DayNumberOf(b)))
+    for (const RangeRow& r :
+         RangeRows(evlist::List, cal::Today(), '*', cal::DayNumberOf(a), cal::DayNumberOf(b)))
       if (!r.Missed) byEvent[r.Event].push_back(r.Date);
   }
   const cal::DayNumber last = Day("02/28/2025");
@@ -255,9 +298,10 @@ TEST_F(AgendaRange, RequestWords) {
   EXPECT_EQ(r.Range.MonthText, "02/2026");
   EXPECT_EQ(r.Range.Months, 3);
   EXPECT_EQ(r.OptionText, "x.dat");
-  for (const char* bad : {"--agenda --from", "--agenda --format", "--month --months 0", "--month --months 121",
-                          "--agenda --months 2", "--month --json", "--month --from *", "--agenda --to * --days 3",
-                          "--export-ics --from *", "--agenda --format {x} --json"}) {
+  for (const char* bad :
+       {"--agenda --from", "--agenda --format", "--month --months 0", "--month --months 121",
+        "--agenda --months 2", "--month --json", "--month --from *", "--agenda --to * --days 3",
+        "--export-ics --from *", "--agenda --format {x} --json"}) {
     ASSERT_TRUE(ReadOutputRequest(bad, r)) << bad;
     EXPECT_NE(r.Error, "") << bad;
   }

@@ -492,4 +492,27 @@ TEST_F(EventListTest, SortMatchesTheExchangeOrderOnRandomLists) {
   }
 }
 
+// TextOrder orders keys of one date as Before does: texts that begin alike,
+// shorter texts, bytes past 127, a NUL byte, and the frequency after the text.
+TEST(TextOrderTest, AgreesWithBefore) {
+  const std::string texts[] = {"",           "a",   "ab",        "abc",        std::string("ab\0", 3),
+                               "ab\x01",     "b",   "\x82t\xe9", "abcdefghij", "abcdefghi",
+                               "abcdefghiz", "ABC", "ab ",       "zzzzzzzzzz"};
+  std::vector<OrderKey> keys;
+  for (const std::string& t : texts)
+    for (std::uint8_t f : {0, 3, 11}) {
+      OrderKey k;
+      k.Date = 7;
+      k.Frequency = f;
+      k.TextLength = static_cast<std::uint8_t>(t.size());
+      t.copy(k.Text, t.size());
+      keys.push_back(k);
+    }
+  for (const OrderKey& a : keys)
+    for (const OrderKey& b : keys)
+      EXPECT_EQ(TextOrder(a) < TextOrder(b), Before(a, b))
+          << std::string(a.Text, a.TextLength) << "/" << int(a.Frequency) << " "
+          << std::string(b.Text, b.TextLength) << "/" << int(b.Frequency);
+}
+
 }  // namespace lv::evlist

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "core/category.hpp"
 #include "core/enginereset.hpp"
+#include "core/occurrences.hpp"
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -407,6 +409,69 @@ TEST_F(IcsImport, PastCancelledAndCategory) {
   EXPECT_NE(all.find("01/01/2025 W       0000  Ended\n.To:06/01/2025 Cat:H"), std::string::npos) << all;
 }
 
+// The dates a calendar's events of one rule share (kept once per rule and start,
+// a daily or weekly rule's start moved by whole periods) give each event its own
+// dates, as libical expands its rule alone: starts on every weekday before and
+// after today, before 2001 and in 2099-2100, with COUNT, UNTIL, INTERVAL and
+// weekday lists.
+TEST_F(IcsImport, EventsOfOneRuleKeepTheirOwnDates) {
+  const char* rules[] = {"FREQ=DAILY",
+                         "FREQ=DAILY;INTERVAL=3",
+                         "FREQ=WEEKLY",
+                         "FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH",
+                         "FREQ=WEEKLY;BYDAY=MO,WE,FR",
+                         "FREQ=WEEKLY;COUNT=20",
+                         "FREQ=DAILY;BYDAY=MO,WE",
+                         "FREQ=MONTHLY;BYDAY=2TU",
+                         "FREQ=YEARLY",
+                         "FREQ=WEEKLY;INTERVAL=3;UNTIL=21000301"};
+  const char* starts[] = {"19991230", "20010101", "20010102", "20200229", "20261201", "20261210",
+                          "20261213", "20261214", "20261215", "20261216", "20261217", "20261218",
+                          "20261219", "20270105", "20270228", "20991229", "21000226"};
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+  int n = 0;
+  for (const char* rule : rules)
+    for (const char* start : starts) {
+      const std::string number = std::to_string(++n);
+      text += "BEGIN:VEVENT\r\nUID:" + number + "\r\nDTSTART;VALUE=DATE:" + start + "\r\nRRULE:" + rule +
+              "\r\nSUMMARY:Event " + number + "\r\nEND:VEVENT\r\n";
+    }
+  text += "END:VCALENDAR\r\n";
+  const ImportReport r = Import(text);
+  ASSERT_EQ(r.NotImported.size(), 1u);
+  EXPECT_EQ(r.NotImported[0], "\"Event 140\" (02/29/2020): the 29th of February comes only in leap years");
+  // Each event's records by its text.
+  std::map<std::string, std::vector<ev::EventRecord>> records;
+  for (const auto& lines : r.Records) {
+    ev::EventRecord e;
+    ASSERT_FALSE(rec::ParseRecordLine(lines[0], e).Failed) << lines[0];
+    for (std::size_t i = 1; i < lines.size(); ++i)
+      ASSERT_FALSE(rec::ParseContinuationLine(lines[i], e).Failed);
+    records[e.Text.str()].push_back(e);
+  }
+  n = 0;
+  std::size_t compared = 0;
+  for (const char* rule : rules)
+    for (const char* start : starts) {
+      const std::string name = "Event " + std::to_string(++n);
+      if (name == "Event 140") continue;
+      // Two years from today or from the start.
+      const DayNumber from = std::max(cal::Today(), cal::DayNumberOf(DateFrom(start)));
+      const DayNumber last =
+          cal::DayNumberOf(cal::GregorianDate(cal::GregorianDay(cal::DateOfDayNumber(from)) + 731));
+      DateSet ours;
+      for (const ev::EventRecord& e : records[name])
+        for (const cal::CalendarDate& d : OccurrenceDates(e, last))
+          if (cal::DayNumberOf(d) >= from) ours.insert(cal::DayNumberOf(d));
+      const std::vector<DayNumber> all =
+          RuleDates(icalrecurrencetype_from_string(rule), DateFrom(start), from, last);
+      const DateSet theirs(all.begin(), all.end());
+      EXPECT_EQ(Describe(ours), Describe(theirs)) << rule << " from " << start;
+      compared += theirs.size();
+    }
+  EXPECT_GT(compared, 20000u);
+}
+
 // Every frequency kind, exported and imported again, gives back its record lines,
 // sticky flags, weekday warnings, end dates, categories and memos included.
 TEST_F(IcsImport, RoundTripWithTheExport) {
@@ -438,8 +503,6 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
       while (!r->Sticky && !r->Deleted && r->DueNumber < cal::Today())
         rec::AdvanceOccurrence(
             *r, [](const ev::EventRecord&) {}, true);
-      // Not round-tripped yet: a fifth Friday of February, next in 2036, goes missing.
-      if (rule == "5FrFeb") continue;
       if (!r->Deleted) events.push_back(r);
     }
   }
@@ -450,7 +513,15 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
   ASSERT_EQ(r.Error, "");
   EXPECT_TRUE(r.NotImported.empty()) << r.NotImported.front();
   std::multiset<std::string> want, got;
+  int neverDue = 0;
   for (const ev::EventRecord* e : events) {
+    // Due only after its end date (a fifth Friday of February, next in 2036, that
+    // ends in 2030): the event never comes due, the export has no date to write,
+    // and lorvet drops it once the end date has passed.
+    if (cal::DayNumberOf(occ::FirstDate(*e)) > e->EndNumber) {
+      ++neverDue;
+      continue;
+    }
     std::string l = rec::FormatRecordLine(*e);
     if (const std::string c = rec::FormatContinuationLine(*e); !c.empty()) l += "\n" + c;
     want.insert(l);
@@ -462,6 +533,7 @@ TEST_F(IcsImport, RoundTripWithTheExport) {
   }
   for (const std::string& l : want) EXPECT_EQ(got.count(l), want.count(l)) << l;
   EXPECT_EQ(got.size(), want.size());
+  EXPECT_EQ(neverDue, 1);
   for (ev::EventRecord* e : records) delete e;
 }
 

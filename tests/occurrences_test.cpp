@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/recordline.hpp"
 #include "core/recurrence.hpp"
 #include "platform/clock.hpp"
@@ -75,8 +77,10 @@ TEST_F(Occurrences, RangesFollowTheEngine) {
   };
   const Case cases[] = {
       // Month ends: clamped at the first shorter month, and kept there.
-      {"01/31/2024 M 0 x", "", "01/01/2024", "05/31/2024", "01/31/2024 02/29/2024 03/29/2024 04/29/2024 05/29/2024"},
-      {"10/31/2024 Q 0 x", "", "10/01/2024", "12/31/2025", "10/31/2024 01/31/2025 04/30/2025 07/30/2025 10/30/2025"},
+      {"01/31/2024 M 0 x", "", "01/01/2024", "05/31/2024",
+       "01/31/2024 02/29/2024 03/29/2024 04/29/2024 05/29/2024"},
+      {"10/31/2024 Q 0 x", "", "10/01/2024", "12/31/2025",
+       "10/31/2024 01/31/2025 04/30/2025 07/30/2025 10/30/2025"},
       {"01/31/2024 SA 0 x", "", "01/01/2024", "12/31/2025", "01/31/2024 07/31/2024 01/31/2025 07/31/2025"},
       // Leap days: into a common year, and a year divisible by 100.
       {"02/29/2028 Y 0 x", "", "01/01/2028", "12/31/2031", "02/29/2028 02/28/2029 02/28/2030 02/28/2031"},
@@ -87,7 +91,8 @@ TEST_F(Occurrences, RangesFollowTheEngine) {
       {"12/25/9997 Y 0 x", "", "01/01/9998", "12/31/9999", "12/25/9998 12/25/9999"},
       {"12/30/9999 D 0 x", "", "12/29/9999", "12/31/9999", "12/30/9999 12/31/9999"},
       // End dates: the last day is included.
-      {"03/01/2024 W 0 x", "03/22/2024", "03/01/2024", "12/31/2024", "03/01/2024 03/08/2024 03/15/2024 03/22/2024"},
+      {"03/01/2024 W 0 x", "03/22/2024", "03/01/2024", "12/31/2024",
+       "03/01/2024 03/08/2024 03/15/2024 03/22/2024"},
       {"03/16/2024 D 0 x", "03/18/2024", "01/01/2024", "12/31/2024", "03/16/2024 03/17/2024 03/18/2024"},
       // Every n, the range starting between steps.
       {"03/01/2024 3W 0 x", "", "03/02/2024", "05/01/2024", "03/22/2024 04/12/2024"},
@@ -115,23 +120,36 @@ TEST_F(Occurrences, RangesFollowTheEngine) {
 // Skipping to the range at once lands where stepping does, for every kind of rule,
 // from dates on every month end and on ranges across 2100.
 TEST_F(Occurrences, SkippingEqualsStepping) {
-  const char* rules[] = {"D",   "3D",  "W",    "2W",    "B",    "QW",    "5QW", "M",   "3M",  "BM",
-                         "Q",   "SA",  "2SA",  "Y",     "BA",   "4Y",    "2Tu", "5Fr", "LFr", "LBu",
+  const char* rules[] = {"D",   "3D",  "W",    "2W",     "B",      "QW",    "5QW", "M",    "3M",  "BM",
+                         "Q",   "SA",  "2SA",  "Y",      "BA",     "4Y",    "2Tu", "5Fr",  "LFr", "LBu",
                          "3Bu", "LDa", "LDaQ", "1MoSep", "5SuFeb", "2WeBM", "5Bu", "LSaSA"};
-  const char* starts[] = {"01/31/2024", "02/29/2024", "03/30/2024", "12/31/2024", "03/16/2024",
-                          "02/28/2099", "08/31/2099"};
-  const char* ranges[][2] = {{"01/01/2024", "12/31/2024"}, {"06/15/2030", "06/14/2031"},
-                             {"01/01/2100", "12/31/2100"}, {"02/28/2100", "03/02/2100"},
+  const char* starts[] = {"01/31/2024", "02/29/2024", "03/30/2024", "12/31/2024",
+                          "03/16/2024", "02/28/2099", "08/31/2099"};
+  const char* ranges[][2] = {{"01/01/2024", "12/31/2024"},
+                             {"06/15/2030", "06/14/2031"},
+                             {"01/01/2100", "12/31/2100"},
+                             {"02/28/2100", "03/02/2100"},
                              {"07/01/2103", "07/01/2104"}};
   for (const char* rule : rules)
     for (const char* start : starts) {
       ev::EventRecord e = Record(std::string(start) + " " + rule + " 0 x");
-      if (e.Frequency == ev::FloatingFrequency) rec::PlaceFloatingDay(e.DueDate, e.FloatOccurrence,
-                                                                      e.FloatWeekday, e.FloatMonth);
+      if (e.Frequency == ev::FloatingFrequency)
+        rec::PlaceFloatingDay(e.DueDate, e.FloatOccurrence, e.FloatWeekday, e.FloatMonth);
       e.DueNumber = cal::DayNumberOf(e.DueDate);
-      for (const auto& r : ranges)
+      for (const auto& r : ranges) {
         EXPECT_EQ(Texts(OccurrencesBetween(e, Day(r[0]), Day(r[1]))), Texts(Stepped(e, Day(r[0]), Day(r[1]))))
             << start << " " << rule << " " << r[0] << "-" << r[1];
+        // The places an agenda lists, counted out in days for the even rules.
+        std::vector<ListedOccurrence> listed;
+        AppendListedOccurrences(e, cal::Today(), Day(r[0]), Day(r[1]), listed);
+        const RangeDays days(std::max(Day(r[0]), cal::Today()), Day(r[1]));
+        std::vector<std::uint32_t> places;
+        AppendListedPlaces(e, cal::Today(), days, places);
+        std::vector<cal::CalendarDate> want, got;
+        for (const ListedOccurrence& o : listed) want.push_back(o.Date);
+        for (std::uint32_t p : places) got.push_back(days.Dates[p]);
+        EXPECT_EQ(Texts(got), Texts(want)) << start << " " << rule << " " << r[0] << "-" << r[1];
+      }
     }
 }
 
@@ -165,6 +183,14 @@ TEST_F(Occurrences, StickyEventsStartAtTheMissedDate) {
       s += (s.empty() ? "" : " ") + cal::DateText(o.Date) + (o.Missed ? "!" : "");
     EXPECT_EQ(s, c.listed) << c.from << "-" << c.to;
   }
+
+  // The places of the same listing: the missed date said apart, on the first day.
+  const RangeDays days(Day("03/20/2024"), Day("03/30/2024"));
+  std::vector<std::uint32_t> places;
+  EXPECT_TRUE(AppendListedPlaces(e, cal::Today(), days, places));
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(cal::DateText(days.Dates[places[0]]) + " " + cal::DateText(days.Dates[places[1]]),
+            "03/22/2024 03/29/2024");
 
   // Expired in this run: an ordinary event from its due date.
   e.StickyAcknowledged = true;
