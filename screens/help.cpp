@@ -26,9 +26,17 @@ using namespace lv::tui;  // the toolkit's names read as the viewer's own
 namespace {
 
 // The file opened for reading with deny-none sharing.
-bool OpenHelpFile(const std::string& path, platform::File& file) {
-  platform::OpenModeGuard mode(platform::ReadShared);
-  return platform::OpenFile(path, file) == platform::FileStatus::Ok;
+// Opens a help file and reads its first line, which must carry the marker; the reader
+// then stands on the second line.
+HelpFileStatus OpenHelpFile(const std::string& path, platform::File& file, platform::LineReader& reader) {
+  {
+    platform::OpenModeGuard mode(platform::ReadShared);
+    if (platform::OpenFile(path, file) != platform::FileStatus::Ok) return HelpFileStatus::OpenFailed;
+  }
+  std::string line;
+  if (!reader.Next(line) || text::GetWord(text::Cut(line, text::MaxTextLength), 1) != HelpFileMarker)
+    return HelpFileStatus::NotHelpFile;
+  return HelpFileStatus::Ok;
 }
 
 std::string Quoted(const std::string& path) { return "\"" + paths::ShortenPath(path, 30) + "\""; }
@@ -255,16 +263,10 @@ void Leave(const Viewer& v) {
 HelpTopicText FindHelpTopic(const std::string& path, std::string_view topic) {
   HelpTopicText result;
   platform::File file;
-  if (!OpenHelpFile(path, file)) {
-    result.status = HelpFileStatus::OpenFailed;
-    return result;
-  }
   platform::LineReader reader(file);
+  result.status = OpenHelpFile(path, file, reader);
+  if (result.status != HelpFileStatus::Ok) return result;
   std::string line;
-  if (!reader.Next(line) || text::GetWord(text::Cut(line, text::MaxTextLength), 1) != HelpFileMarker) {
-    result.status = HelpFileStatus::NotHelpFile;
-    return result;
-  }
 
   const std::string wanted = text::UpperCase(topic);
   while (reader.Next(line)) {
@@ -300,11 +302,9 @@ HelpTopicText FindHelpTopic(const std::string& path, std::string_view topic) {
 HelpTopicScan ScanHelpTopics(const std::string& path) {
   HelpTopicScan scan;
   platform::File file;
-  if (!OpenHelpFile(path, file)) {
-    scan.status = HelpFileStatus::OpenFailed;
-    return scan;
-  }
   platform::LineReader reader(file);
+  scan.status = OpenHelpFile(path, file, reader);
+  if (scan.status != HelpFileStatus::Ok) return scan;
   std::string line;
   while (static_cast<int>(scan.entries.size()) < MaxHelpEntries && reader.Next(line)) {
     if (line.empty() || (line[0] != '.' && line[0] != ':')) continue;
