@@ -196,6 +196,52 @@ TEST_F(FileMergeTest, ComingBackFromTheShellMergesIntoTheList) {
   EXPECT_FALSE(MergeChangedFile(Name(), ui, &useHistory).Changed);
 }
 
+// A list with no room left keeps what another program added as lines, written back
+// unchanged: the merge never drops an event for want of room.
+TEST_F(FileMergeTest, AFullListKeepsTheAddedEventsAsLines) {
+  setenv("LORVET_CAPACITY", "2", 1);
+  Open("06/20/1992 O 0 Alpha\r\n06/21/1992 O 0 Beta\r\n");
+  OtherWrites("06/20/1992 O 0 Alpha\r\n06/21/1992 O 0 Beta\r\n07/04/1992 Y 0 Picnic\r\n.Cat:B\r\n");
+  Find("Beta")->Text = "Beta moved";
+  Find("Beta moved")->EditedInRun = true;
+  List.ListChanged = true;
+  SaveOutcome outcome;
+  const std::string saved = SaveAndRead(&outcome);
+  unsetenv("LORVET_CAPACITY");
+  EXPECT_TRUE(outcome.Merge.Changed);
+  EXPECT_EQ(outcome.Merge.Added, 0);
+  EXPECT_NE(saved.find("Alpha"), std::string::npos);
+  EXPECT_NE(saved.find("Beta moved"), std::string::npos);
+  EXPECT_NE(saved.find("07/04/1992 Y 0 Picnic\r\n.Cat:B\r\n"), std::string::npos) << saved;
+}
+
+// A save that fails after merging leaves the other program's file as it was and the
+// merged list in memory, so that the next save writes both sides.
+TEST_F(FileMergeTest, AFailedSaveAfterAMergeKeepsBothSides) {
+  useHistory = false;
+  Open("06/20/1992 O 0 Alpha\r\n");
+  const std::string theirs = "06/20/1992 O 0 Alpha\r\n06/22/1992 O 0 Theirs\r\n";
+  OtherWrites(theirs);
+  Add("06/23/1992 O 0 Mine");
+  // A file-size limit below the merged file: the new file cannot be written.
+  SaveOutcome failed;
+  {
+    const testing::FileSizeLimit limit(40);
+    ASSERT_TRUE(limit.Active());
+    failed = SaveEventFile(Name(), false, ui, &useHistory);
+  }
+  EXPECT_FALSE(failed.File.Ok());
+  EXPECT_TRUE(failed.Merge.Changed);
+  EXPECT_EQ(failed.Merge.Added, 1);
+  EXPECT_EQ(testing::ReadFile(Name()), theirs);
+  ASSERT_NE(Find("Theirs"), nullptr);
+  ASSERT_NE(Find("Mine"), nullptr);
+  EXPECT_TRUE(List.ListChanged);
+
+  const std::string saved = SaveAndRead();
+  for (const char* text : {"Alpha", "Theirs", "Mine"}) EXPECT_NE(saved.find(text), std::string::npos) << text;
+}
+
 // The writer and the recorded form agree, continuation lines that did not load included.
 TEST_F(FileMergeTest, RecordFormIsWhatTheSaveWrites) {
   Open("06/20/1992 M+ 3w Rent\r\n.Cat:b To:12/31/1992\r\n.Bad:x\r\n");

@@ -342,16 +342,12 @@ TEST_F(HistoryTest, APendingFileInUseByAnotherRunIsLeftAlone) {
 // so that the pending file holds no room the save of the event file may need.
 TEST_F(HistoryTest, AFailedWriteIsReportedAndFreesThePendingRecords) {
   // A file-size limit just above the first record: the second cannot be written.
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
   Write(Parse("06/01/1992 W 0 Gym"));
-  struct rlimit small = old;
-  small.rlim_cur = 30;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Write(Parse("06/08/1992 W 0 Gym"));
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, previous);
+  {
+    const testing::FileSizeLimit limit(30);
+    ASSERT_TRUE(limit.Active());
+    Write(Parse("06/08/1992 W 0 Gym"));
+  }
   EXPECT_EQ(ui.HistoryWriteErrors, (std::vector<std::string>{Path()}));
   EXPECT_FALSE(useHistory);
   EXPECT_FALSE(History.HistoryOpen);
@@ -423,15 +419,12 @@ TEST_F(HistoryTest, AFailedCommitIsFinishedByTheNextRun) {
   Write(Parse("06/01/1992 W 0 Gym"));
   const platform::ContentId before{true, 1, 1};
   ASSERT_TRUE(PrepareCommit(events, before, platform::IdentifyFile(events), false));
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 10;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const CommitResult done = CommitHistory();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, previous);
+  CommitResult done;
+  {
+    const testing::FileSizeLimit limit(10);
+    ASSERT_TRUE(limit.Active());
+    done = CommitHistory();
+  }
   EXPECT_TRUE(done.Failed);
   EXPECT_EQ(done.Added, 0);
   EXPECT_FALSE(History.HistoryOpen);
