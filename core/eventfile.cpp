@@ -80,7 +80,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       if (lastRejected) l.RejectedLines.emplace_back(raw);
       if (!lastRejected && last->LoadIndex >= 0 && !l.ReadOnly) {
         std::uint64_t& h = l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines;
-        h = ExtendFormHash(ExtendFormHash(h, "\n"), raw);
+        h = ExtendFormHash(h, raw);
       }
       if (e.Failed) {
         if (!ui.AskIgnoreDataError(lineNumber, std::string(line.substr(1)), e.Column, e.Carets)) {
@@ -112,7 +112,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       ++l.EventCount;
       if (l.ReadOnly) continue;
       r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
-      l.Loaded.push_back({FormHash(raw), 0});
+      l.Loaded.push_back({ExtendFormHash(EmptyFormHash, raw), 0});
       continue;
     }
     l.RejectedLines.emplace_back(raw);

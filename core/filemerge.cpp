@@ -1,9 +1,15 @@
 // Merging another program's changes to the event file into the open list.
 #include "core/filemerge.hpp"
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// Inline: the hash of a 50-byte line is a few dozen instructions, less than a call
+// into the shared library would cost.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "core/eventlist.hpp"
 #include "core/recordline.hpp"
@@ -93,6 +99,21 @@ void RememberUpdatedFormsFrom(std::size_t firstIndex) {
 }
 
 }  // namespace
+
+std::uint64_t ExtendFormHash(std::uint64_t h, std::string_view line) {
+  return XXH3_64bits_withSeed(line.data(), line.size(), h);
+}
+
+std::uint64_t FormHash(std::string_view group) {
+  std::uint64_t h = EmptyFormHash;
+  for (;;) {
+    const void* nl = std::memchr(group.data(), '\n', group.size());
+    if (!nl) return ExtendFormHash(h, group);
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - group.data());
+    h = ExtendFormHash(h, group.substr(0, n));
+    group.remove_prefix(n + 1);
+  }
+}
 
 void AppendRecordForm(std::string& form, const EventRecord& r) {
   const evlist::EventList& l = evlist::List;
