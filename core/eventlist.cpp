@@ -171,17 +171,26 @@ bool IsActive(const EventRecord& r) {
 namespace {
 
 // Built for every step of a large update: put together in place, in a string
-// that keeps its room from one step to the next (valid until the next call).
+// that keeps its room from one step to the next (valid until the next call). The
+// steps of one event differ only in the date, so the words before it are kept.
 const std::string& UpdatingText(int n, const EventRecord& r) {
   static std::string text;
-  static constexpr char kHead[] = " Updating event ";
-  static constexpr char kTo[] = " to ";
-  char buf[sizeof kHead + 12 + sizeof kTo + 16];
-  char* p = std::copy(kHead, kHead + sizeof kHead - 1, buf);
-  p = cal::PutZeroPad(p, n, 0);
-  p = std::copy(kTo, kTo + sizeof kTo - 1, p);
-  p = cal::PutDateText(p, r.DueDate);
-  text.assign(buf, p);
+  static int textN = -1;
+  static std::size_t dateAt = 0;
+  if (n != textN) {
+    static constexpr char kHead[] = " Updating event ";
+    static constexpr char kTo[] = " to ";
+    char buf[sizeof kHead + 12 + sizeof kTo];
+    char* p = std::copy(kHead, kHead + sizeof kHead - 1, buf);
+    p = cal::PutZeroPad(p, n, 0);
+    p = std::copy(kTo, kTo + sizeof kTo - 1, p);
+    text.assign(buf, p);
+    textN = n;
+    dateAt = text.size();
+  }
+  char date[16];
+  text.resize(dateAt);
+  text.append(date, cal::PutDateText(date, r.DueDate));
   return text;
 }
 
