@@ -1,6 +1,8 @@
 // Calendar arithmetic on packed day numbers (year x 1000 + day of the year).
 #include "core/calendar.hpp"
 
+#include <cstring>
+
 #include "platform/clock.hpp"
 #include "text/text.hpp"
 
@@ -259,8 +261,7 @@ constexpr struct DigitPairs {
 } kDigitPairs;
 
 char* PutPair(char* p, unsigned v) {
-  p[0] = kDigitPairs.Text[2 * v];
-  p[1] = kDigitPairs.Text[2 * v + 1];
+  std::memcpy(p, &kDigitPairs.Text[2 * v], 2);
   return p + 2;
 }
 

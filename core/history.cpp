@@ -427,13 +427,19 @@ void AppendHistoryLine(std::string& out, const EventRecord& r) {
 }
 
 // The record's history lines, each ended with CR LF: its line, and its continuation
-// line when it has one. Put together in place at the end of out, which keeps its
-// room from one record to the next: no allocation of its own per record.
+// line when it has one. Put together in one piece on the stack and appended at
+// once: no allocation of its own per record.
 void AppendHistoryRecord(std::string& out, const EventRecord& r) {
-  const std::size_t at = out.size();
-  out.resize(at + HistoryHeadRoom + rec::TextAndMemosSize(r) + 2 + rec::ContinuationLineRoom + 2);
-  char* const start = out.data() + at;
-  char* p = rec::PutTextAndMemos(PutHistoryHead(start, r), r);
+  const std::size_t text = rec::TextAndMemosSize(r);
+  char buf[512];
+  if (HistoryHeadRoom + text + 2 + rec::ContinuationLineRoom + 2 > sizeof buf) {
+    // Longer than any text the loader and the form let through.
+    AppendHistoryLine(out, r);
+    out += "\r\n";
+    if (rec::AppendContinuationLine(out, r)) out += "\r\n";
+    return;
+  }
+  char* p = rec::PutTextAndMemos(PutHistoryHead(buf, r), r);
   *p++ = '\r';
   *p++ = '\n';
   if (char* const end = rec::PutContinuationLine(p, r); end != p) {
@@ -441,7 +447,7 @@ void AppendHistoryRecord(std::string& out, const EventRecord& r) {
     *p++ = '\r';
     *p++ = '\n';
   }
-  out.resize(at + static_cast<std::size_t>(p - start));
+  out.append(buf, p);
 }
 
 }  // namespace
