@@ -18,9 +18,12 @@ need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
+command -v pkg-config >/dev/null 2>&1 || need+=(pkgconf)
 # lorvet --agenda --json and --export-ics.
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 [ -f /usr/include/libical/ical.h ] || need+=(libical-dev)
+# The line hash of the merge with other writers.
+[ -f /usr/include/xxhash.h ] || need+=(libxxhash-dev)
 if [ "$mode" = test ]; then
   [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
   [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)

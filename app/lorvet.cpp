@@ -9,8 +9,6 @@
 
 #include "app/agenda.hpp"
 #include "app/dialogs.hpp"
-#include "app/icsexport.hpp"
-#include "app/icsimport.hpp"
 #include "app/options.hpp"
 #include "app/rundefaults.hpp"
 #include "app/startup.hpp"
@@ -211,22 +209,24 @@ bool UnknownLongOption(const std::vector<std::string>& words) {
 
 }  // namespace
 
-int RunLorvet(const std::string& commandTail) {
+bool NamesCalendarMode(const std::string& commandTail) {
+  const std::vector<std::string> words = CommandWords(commandTail);
+  return std::any_of(words.begin(), words.end(),
+                     [](const std::string& w) { return w == "--import-ics" || w == "--export-ics"; });
+}
+
+int RefuseRequest(const std::string& error, int code) {
+  platform::ErrorWriteLine("lorvet: " + error + " (lorvet --help shows the usage)");
+  return code;
+}
+
+int RunLorvet(const std::string& commandTail, const CalendarModes& calendarModes) {
   const std::vector<std::string> words = CommandWords(commandTail);
   if (int code = 0; LongOption(words, code)) return code;
-  if (ImportRequest request; ReadImportRequest(commandTail, request)) {
-    if (!request.Error.empty()) {
-      platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");
-      return ImportError;
-    }
-    return RunImport(request);
-  }
+  if (NamesCalendarMode(commandTail)) return calendarModes ? calendarModes(commandTail) : OutputError;
   if (OutputRequest request; ReadOutputRequest(commandTail, request)) {
-    if (!request.Error.empty()) {
-      platform::ErrorWriteLine("lorvet: " + request.Error + " (lorvet --help shows the usage)");
-      return OutputError;
-    }
-    return request.Agenda ? RunAgenda(request) : RunExport(request);
+    if (!request.Error.empty()) return RefuseRequest(request.Error, OutputError);
+    return RunAgenda(request);
   }
   if (UnknownLongOption(words)) return ExitUsage;
   const platform::TerminalCheck check = platform::CheckTerminal();

@@ -48,6 +48,9 @@ Times RunOnce(const std::string& input, const std::string& output) {
   lv::evlist::BringUpToDate(ui, useHistory);
   const auto t2 = Clock::now();
   lv::evlist::SortEvents(ui);
+  // The scratch file of the previous round would be taken for the file another
+  // program changed since the load, and merged first: each save starts without it.
+  lv::platform::DeleteFile(output);
   const auto t3 = Clock::now();
   const lv::evfile::SaveResult saved = lv::evfile::WriteEventFile(output, false, ui);
   const auto t4 = Clock::now();

@@ -1,6 +1,8 @@
 // Calendar arithmetic on packed day numbers (year x 1000 + day of the year).
 #include "core/calendar.hpp"
 
+#include <cstring>
+
 #include "platform/clock.hpp"
 #include "text/text.hpp"
 
@@ -245,7 +247,33 @@ CalendarDate SplitDateText(std::string_view t) {
                       static_cast<std::int16_t>(year)};
 }
 
+namespace {
+
+// "00" to "99": two digits at a time, for the dates of every history line.
+constexpr struct DigitPairs {
+  char Text[200];
+  constexpr DigitPairs() : Text() {
+    for (int i = 0; i < 100; ++i) {
+      Text[2 * i] = static_cast<char>('0' + i / 10);
+      Text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+} kDigitPairs;
+
+char* PutPair(char* p, unsigned v) {
+  std::memcpy(p, &kDigitPairs.Text[2 * v], 2);
+  return p + 2;
+}
+
+}  // namespace
+
 char* PutZeroPad(char* p, int value, int width) {
+  // The common cases: 0 to 9999 in two or four places.
+  if (value >= 0 && value < 100 && width == 2) return PutPair(p, static_cast<unsigned>(value));
+  if (value >= 0 && value < 10000 && width == 4) {
+    p = PutPair(p, static_cast<unsigned>(value) / 100);
+    return PutPair(p, static_cast<unsigned>(value) % 100);
+  }
   // The digits right to left, then moved to p behind the zeros, which go before
   // the whole text, sign included, as they always have.
   char digits[12];
@@ -284,16 +312,12 @@ std::string ZeroPad(int value, int width) {
 char* PutDateText(char* p, const CalendarDate& d) {
   if (d.Month <= 99 && d.Day <= 99 && d.Year >= 0 && d.Year <= 9999) {
     // The common case: every field fits its width.
-    p[0] = static_cast<char>('0' + d.Month / 10);
-    p[1] = static_cast<char>('0' + d.Month % 10);
+    PutPair(p, d.Month);
     p[2] = '/';
-    p[3] = static_cast<char>('0' + d.Day / 10);
-    p[4] = static_cast<char>('0' + d.Day % 10);
+    PutPair(p + 3, d.Day);
     p[5] = '/';
-    p[6] = static_cast<char>('0' + d.Year / 1000);
-    p[7] = static_cast<char>('0' + d.Year / 100 % 10);
-    p[8] = static_cast<char>('0' + d.Year / 10 % 10);
-    p[9] = static_cast<char>('0' + d.Year % 10);
+    PutPair(p + 6, static_cast<unsigned>(d.Year) / 100);
+    PutPair(p + 8, static_cast<unsigned>(d.Year) % 100);
     return p + 10;
   }
   p = PutZeroPad(p, d.Month, 2);

@@ -51,18 +51,19 @@ struct EventRecord {
   DayNumber WarnStart = 0;
   CalendarDate EndDate;
   DayNumber EndNumber = cal::NoEndDate;
-  std::uint8_t Frequency = 0;
+  // The small fields stand together, so that the record has no gaps (96 bytes).
   std::int16_t EveryN = 0;
   std::int16_t WarningDays = 0;
+  std::uint8_t Frequency = 0;
   std::uint8_t FloatOccurrence = 0;
   std::uint8_t FloatWeekday = 0;
   std::uint8_t FloatMonth = 0;
   std::uint8_t FloatPeriod = 0;
-  text::CompactText Text;  // the event text; one pointer in the record
-  text::CompactText Memo1, Memo2, Memo3;  // empty ones cost nothing beyond the pointer
   bool Sticky = false;
   bool StickyAcknowledged = false;
   bool Deleted = true;  // until filled successfully
+  text::CompactText Text;  // the event text; one pointer in the record
+  text::CompactText Memo1, Memo2, Memo3;  // empty ones cost nothing beyond the pointer
   bool SearchMatch = false;
   bool WarnInWeekdays = false;
   char Category = UncategorizedCode;

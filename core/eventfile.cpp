@@ -24,6 +24,16 @@ void Abandon() {
 
 rec::DataError TooLong(std::size_t column) { return rec::DataError{true, static_cast<int>(column), 1}; }
 
+class LoadingProgress final : public evlist::ProgressText {
+ public:
+  explicit LoadingProgress(const std::string& fileName) : head_(" Loading lorveter file: " + fileName + " - ") {}
+  void Write(std::string& out) const override { out.append(head_).append(std::to_string(Line)); }
+  int Line = 0;
+
+ private:
+  std::string head_;
+};
+
 }  // namespace
 
 void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
@@ -52,17 +62,16 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
   bool aborted = false;
   platform::LineReader reader(file);
   std::string_view raw;
-  // One buffer for the progress text, built only where it is shown.
+  // The progress text, " Loading lorveter file: NAME - n", built only where it is shown.
   const bool progress = ui.ShowsProgress();
-  std::string loading = " Loading lorveter file: " + fileName + " - ";
-  const std::size_t loadingPrefix = loading.size();
+  LoadingProgress loading(fileName);
+  const evlist::ProgressShown loadingShown(ui);
   while (reader.Next(raw)) {
     if (raw.empty()) continue;
     ++lineNumber;
     if (progress) {
-      loading.resize(loadingPrefix);
-      loading += std::to_string(lineNumber);
-      ui.ShowMessage(loading);
+      loading.Line = lineNumber;
+      ui.ShowProgress(loading);
     }
     const std::string_view line = raw.substr(0, MaxLineLength);
     const std::size_t firstWord = line.find_first_not_of(' ');
@@ -79,8 +88,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
       const rec::DataError e = ApplyContinuationLine(raw, *last, !lastRejected);
       if (lastRejected) l.RejectedLines.emplace_back(raw);
       if (!lastRejected && last->LoadIndex >= 0 && !l.ReadOnly) {
-        std::uint64_t& h = l.Loaded[static_cast<std::size_t>(last->LoadIndex)].Lines;
-        h = ExtendFormHash(ExtendFormHash(h, "\n"), raw);
+        std::uint64_t& h = l.LoadedLines[static_cast<std::size_t>(last->LoadIndex)];
+        h = ExtendFormHash(h, raw);
       }
       if (e.Failed) {
         if (!ui.AskIgnoreDataError(lineNumber, std::string(line.substr(1)), e.Column, e.Carets)) {
@@ -111,8 +120,8 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     if (!e.Failed) {
       ++l.EventCount;
       if (l.ReadOnly) continue;
-      r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
-      l.Loaded.push_back({FormHash(raw), 0});
+      r->LoadIndex = static_cast<std::int32_t>(l.LoadedLines.size());
+      l.LoadedLines.push_back(ExtendFormHash(EmptyFormHash, raw));
       continue;
     }
     l.RejectedLines.emplace_back(raw);
@@ -127,7 +136,7 @@ void LoadEventFile(const std::string& fileName, evlist::ListUI& ui) {
     ui.ReportEventFileError(fileName, FileStatus::IoError);
     return;
   }
-  l.Loaded.shrink_to_fit();  // a large list keeps no spare half
+  l.LoadedLines.shrink_to_fit();  // a large list keeps no spare half
   if (!aborted)
     ui.ShowMessage(" Lorveter file " + fileName + " loaded: " + std::to_string(recordLines) + " events.");
 }

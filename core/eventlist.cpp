@@ -110,7 +110,8 @@ void ResetList() {
   l.RejectedContinuations.clear();
   l.LoadedIdentity = platform::FileIdentity{};
   l.OthersWrote = false;
-  l.Loaded.clear();
+  l.LoadedLines.clear();
+  l.UpdatedForms.clear();
   l.RecordCapacity = ComputeRecordCapacity();
   hist::ResetHistory();
 }
@@ -171,20 +172,28 @@ bool IsActive(const EventRecord& r) {
 
 namespace {
 
-// Built for every step of a large update: put together in place, in a string
-// that keeps its room from one step to the next (valid until the next call).
-const std::string& UpdatingText(int n, const EventRecord& r) {
-  static std::string text;
-  static constexpr char kHead[] = " Updating event ";
-  static constexpr char kTo[] = " to ";
-  char buf[sizeof kHead + 12 + sizeof kTo + 16];
-  char* p = std::copy(kHead, kHead + sizeof kHead - 1, buf);
-  p = cal::PutZeroPad(p, n, 0);
-  p = std::copy(kTo, kTo + sizeof kTo - 1, p);
-  p = cal::PutDateText(p, r.DueDate);
-  text.assign(buf, p);
-  return text;
-}
+// " Updating event n to MM/DD/YYYY", for the steps of a large update.
+class UpdatingProgress final : public ProgressText {
+ public:
+  void Write(std::string& out) const override {
+    static constexpr char kHead[] = " Updating event ";
+    static constexpr char kTo[] = " to ";
+    char buf[sizeof kHead + 12 + sizeof kTo + 16];
+    char* p = std::copy(kHead, kHead + sizeof kHead - 1, buf);
+    p = cal::PutZeroPad(p, Event, 0);
+    p = std::copy(kTo, kTo + sizeof kTo - 1, p);
+    p = cal::PutDateText(p, Date);
+    out.append(buf, p);
+  }
+  // Changed and shown together.
+  void Show(ListUI& ui, int event, const cal::CalendarDate& date) {
+    Event = event;
+    Date = date;
+    ui.ShowProgress(*this);
+  }
+  int Event = 0;
+  cal::CalendarDate Date;
+};
 
 }  // namespace
 
@@ -223,6 +232,8 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   if (!from) l.AnyActive = false;
   hist::BeginHistoryBatch();
   const bool progress = ui.ShowsProgress();
+  UpdatingProgress updating;
+  const ProgressShown updatingShown(ui);
   const cal::CalendarDate todayDate = cal::DateOfDayNumber(today);
   int n = 0;
   EventRecord* r = from ? from : l.First;
@@ -241,17 +252,17 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       r->DueDate = cal::DateOfDayNumber(today);
       r->DueNumber = today;
       l.ListChanged = true;
-      if (progress) ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) updating.Show(ui, n, r->DueDate);
     }
     bool moved = false;
     if ((!useHistory || hist::SuppressHistory) && r->DueNumber < today && SkipPassedWeeks(*r, todayDate)) {
       moved = true;
       l.ListChanged = true;
-      if (progress) ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) updating.Show(ui, n, r->DueDate);
     }
     const rec::PassedResult left = rec::LeavePassedOccurrences(*r, today, history, false, [&] {
       l.ListChanged = true;
-      if (progress) ui.ShowMessage(UpdatingText(n, *r));
+      if (progress) updating.Show(ui, n, r->DueDate);
     });
     if (left.Removed) --l.EventCount;
     if (moved && !left.Moved) {

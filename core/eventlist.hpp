@@ -55,15 +55,14 @@ struct EventList {
   bool OthersWrote = false;
   // For each record read from the file (by its LoadIndex), two forms of its lines
   // (the record line and its continuation lines, joined by line feeds), each kept
-  // as a 64-bit hash (FormHash) so that a large list stays small: as read, and as
-  // this run's update to today left them (the same value when the update changed
-  // nothing). Kept after the record is removed from the list, so that a record the
-  // user deleted is not taken for one another program added.
-  struct LoadedForm {
-    std::uint64_t Lines = 0;
-    std::uint64_t Updated = 0;
-  };
-  std::vector<LoadedForm> Loaded;
+  // as a 64-bit hash (FormHash) so that a large list stays small: as read
+  // (LoadedLines), and as this run's update to today left them (UpdatedForms, only
+  // where that differs from the lines as read, in rising LoadIndex order: a file
+  // that was brought up to date today has almost none). Kept after the record is
+  // removed from the list, so that a record the user deleted is not taken for one
+  // another program added.
+  std::vector<std::uint64_t> LoadedLines;
+  std::vector<std::pair<std::int32_t, std::uint64_t>> UpdatedForms;
 };
 
 // The one list of the program.

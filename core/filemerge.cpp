@@ -1,9 +1,16 @@
 // Merging another program's changes to the event file into the open list.
 #include "core/filemerge.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// Inline: the hash of a 50-byte line is a few dozen instructions, less than a call
+// into the shared library would cost.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "core/eventlist.hpp"
 #include "core/recordline.hpp"
@@ -75,24 +82,46 @@ bool LoadGroup(const std::string& group, evlist::EventList& l) {
     // As at load: applied only when every word is right, else kept as it stands.
     if (rec::ApplyContinuationLine(lines[i], *r).Failed) l.RejectedContinuations[r].emplace_back(lines[i]);
   }
-  r->LoadIndex = static_cast<std::int32_t>(l.Loaded.size());
-  l.Loaded.push_back({FormHash(group), 0});
+  r->LoadIndex = static_cast<std::int32_t>(l.LoadedLines.size());
+  l.LoadedLines.push_back(FormHash(group));
   return true;
 }
 
 void RememberUpdatedFormsFrom(std::size_t firstIndex) {
   evlist::EventList& l = evlist::List;
+  auto& updated = l.UpdatedForms;
+  updated.erase(std::remove_if(updated.begin(), updated.end(),
+                               [&](const auto& u) { return static_cast<std::size_t>(u.first) >= firstIndex; }),
+                updated.end());
   std::string form;  // one buffer for every record
   for (EventRecord* r = l.First; r; r = r->Next) {
     if (r->Deleted || r->LoadIndex < 0 || static_cast<std::size_t>(r->LoadIndex) < firstIndex) continue;
-    evlist::EventList::LoadedForm& f = l.Loaded[static_cast<std::size_t>(r->LoadIndex)];
     form.clear();
     AppendRecordForm(form, *r);
-    f.Updated = FormHash(form);
+    const std::uint64_t h = FormHash(form);
+    if (h != l.LoadedLines[static_cast<std::size_t>(r->LoadIndex)]) updated.emplace_back(r->LoadIndex, h);
   }
+  // The list's order is the sort's, not the file's.
+  std::sort(updated.begin(), updated.end());
+  updated.shrink_to_fit();
 }
 
 }  // namespace
+
+std::uint64_t ExtendFormHash(std::uint64_t h, std::string_view line) {
+  return XXH3_64bits_withSeed(line.data(), line.size(), h);
+}
+
+std::uint64_t FormHash(std::string_view group) {
+  std::uint64_t h = EmptyFormHash;
+  for (;;) {
+    const void* nl = std::memchr(group.data(), '\n', group.size());
+    if (!nl) return ExtendFormHash(h, group);
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(nl) - group.data());
+    h = ExtendFormHash(h, group.substr(0, n));
+    group.remove_prefix(n + 1);
+  }
+}
 
 void AppendRecordForm(std::string& form, const EventRecord& r) {
   const evlist::EventList& l = evlist::List;
@@ -113,20 +142,20 @@ void RememberUpdatedForms() { RememberUpdatedFormsFrom(0); }
 
 void RememberSavedFile(const platform::FileIdentity& written) {
   evlist::EventList& l = evlist::List;
-  std::vector<evlist::EventList::LoadedForm> forms;
+  std::vector<std::uint64_t> lines;
   std::string form;
   for (EventRecord* r = l.First; r; r = r->Next) {
     if (r->Deleted) {
       r->LoadIndex = -1;
       continue;
     }
-    r->LoadIndex = static_cast<std::int32_t>(forms.size());
+    r->LoadIndex = static_cast<std::int32_t>(lines.size());
     form.clear();
     AppendRecordForm(form, *r);
-    const std::uint64_t h = FormHash(form);
-    forms.push_back({h, h});
+    lines.push_back(FormHash(form));
   }
-  l.Loaded = std::move(forms);
+  l.LoadedLines = std::move(lines);
+  l.UpdatedForms.clear();
   l.LoadedIdentity = written;
 }
 
@@ -150,7 +179,7 @@ MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHi
   std::unordered_map<std::uint64_t, int> unclaimed;
   unclaimed.reserve(groups.Records.size());
   for (const std::uint64_t h : hashes) ++unclaimed[h];
-  const std::size_t loadedCount = l.Loaded.size();
+  const std::size_t loadedCount = l.LoadedLines.size();
   std::vector<bool> present(loadedCount, false);
   const auto claim = [&](std::uint64_t form) {
     const auto it = unclaimed.find(form);
@@ -160,9 +189,11 @@ MergeResult MergeIfChanged(platform::File& file, evlist::ListUI& ui, bool* useHi
   };
   // The lines as read first, then the lines as updated, so that a record whose
   // updated form is another record's form as read does not take its place.
-  for (std::size_t i = 0; i < loadedCount; ++i) present[i] = claim(l.Loaded[i].Lines);
-  for (std::size_t i = 0; i < loadedCount; ++i)
-    if (!present[i] && l.Loaded[i].Updated != l.Loaded[i].Lines) present[i] = claim(l.Loaded[i].Updated);
+  for (std::size_t i = 0; i < loadedCount; ++i) present[i] = claim(l.LoadedLines[i]);
+  for (const auto& [index, form] : l.UpdatedForms) {
+    const auto i = static_cast<std::size_t>(index);
+    if (!present[i]) present[i] = claim(form);
+  }
 
   // Records of this run whose event the other program removed or changed.
   for (EventRecord* r = l.First; r;) {

@@ -26,17 +26,13 @@ struct MergeResult {
   int Merged() const { return Added + Removed; }
 };
 
-// The hash by which line groups are compared (64-bit FNV-1a). ExtendFormHash
-// continues a hash with more bytes: FormHash(a + b) == ExtendFormHash(FormHash(a), b).
-inline constexpr std::uint64_t EmptyFormHash = 14695981039346656037ull;
-inline std::uint64_t ExtendFormHash(std::uint64_t h, std::string_view bytes) {
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-inline std::uint64_t FormHash(std::string_view bytes) { return ExtendFormHash(EmptyFormHash, bytes); }
+// The hash by which line groups are compared, kept in memory only (64-bit XXH3,
+// a line at a time): each line continues the hash of the lines before it, so that
+// a group read line by line hashes as its lines joined by line feeds:
+// FormHash("a\nb") == ExtendFormHash(FormHash("a"), "b"). Lines hold no line feed.
+inline constexpr std::uint64_t EmptyFormHash = 0;
+std::uint64_t ExtendFormHash(std::uint64_t h, std::string_view line);
+std::uint64_t FormHash(std::string_view group);
 
 // The lines of a record as the save writes them (record line, continuation line,
 // continuation lines that did not load), joined by line feeds.

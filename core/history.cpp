@@ -408,17 +408,46 @@ bool IsPendingNameOf(const std::string& entry, const std::string& base) {
 
 namespace {
 
-void AppendHistoryLine(std::string& out, const EventRecord& r) {
-  // Everything before the text in one piece (at most 16 + 1 + 13 + 11 + 2).
-  char buf[48];
-  char* p = cal::PutDateText(buf, r.Sticky ? r.StickyDate : r.DueDate);
+// Everything before the text (at most 16 + 1 + 13 + 11 + 2), written at p.
+char* PutHistoryHead(char* p, const EventRecord& r) {
+  p = cal::PutDateText(p, r.Sticky ? r.StickyDate : r.DueDate);
   *p++ = ' ';
   p = rec::PutFrequencyColumn(p, r, true, 5);
   p = cal::PutZeroPad(p, r.WarningDays, 4);
   if (r.WarnInWeekdays) *p++ = 'W';
   *p++ = ' ';
-  out.append(buf, p);
+  return p;
+}
+constexpr std::size_t HistoryHeadRoom = 48;
+
+void AppendHistoryLine(std::string& out, const EventRecord& r) {
+  char buf[HistoryHeadRoom];
+  out.append(buf, PutHistoryHead(buf, r));
   rec::AppendTextAndMemos(out, r);
+}
+
+// The record's history lines, each ended with CR LF: its line, and its continuation
+// line when it has one. Put together in one piece on the stack and appended at
+// once: no allocation of its own per record.
+void AppendHistoryRecord(std::string& out, const EventRecord& r) {
+  const std::size_t text = rec::TextAndMemosSize(r);
+  char buf[512];
+  if (HistoryHeadRoom + text + 2 + rec::ContinuationLineRoom + 2 > sizeof buf) {
+    // Longer than any text the loader and the form let through.
+    AppendHistoryLine(out, r);
+    out += "\r\n";
+    if (rec::AppendContinuationLine(out, r)) out += "\r\n";
+    return;
+  }
+  char* p = rec::PutTextAndMemos(PutHistoryHead(buf, r), r);
+  *p++ = '\r';
+  *p++ = '\n';
+  if (char* const end = rec::PutContinuationLine(p, r); end != p) {
+    p = end;
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  out.append(buf, p);
 }
 
 }  // namespace
@@ -448,9 +477,7 @@ void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& 
     return;
   }
   // Formatted straight into the buffer: no string of its own per record.
-  AppendHistoryLine(h.Buffer, r);
-  h.Buffer += "\r\n";
-  if (rec::AppendContinuationLine(h.Buffer, r)) h.Buffer += "\r\n";
+  AppendHistoryRecord(h.Buffer, r);
   ++h.BufferedCount;
   if ((!h.Batching || h.Buffer.size() >= FlushThreshold) && !Flush()) WriteFailed(useHistory, ui);
 }

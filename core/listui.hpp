@@ -9,6 +9,18 @@
 
 namespace lv::evlist {
 
+// A progress text that changes at every line or step of a long loop, kept as what
+// makes it (a count, a date) so that a screen can build it only when it shows it.
+// The loop changes it and passes it to ShowProgress at once, and keeps it alive
+// until SettleProgress (ProgressShown does both ends).
+class ProgressText {
+ public:
+  virtual void Write(std::string& out) const = 0;
+
+ protected:
+  ~ProgressText() = default;
+};
+
 class ListUI {
  public:
   virtual ~ListUI() = default;
@@ -17,6 +29,16 @@ class ListUI {
   virtual void ShowMessage(const std::string& text) = 0;
   // False when progress texts go nowhere: long loops then skip building them.
   virtual bool ShowsProgress() const { return true; }
+  // The text as it stands now, shown as ShowMessage shows it. A screen may defer
+  // it while nothing is shown, as long as what it shows, and what it shows before
+  // any other call, looks as if every text had been shown at once.
+  virtual void ShowProgress(const ProgressText& progress) {
+    std::string text;
+    progress.Write(text);
+    ShowMessage(text);
+  }
+  // A deferred progress text is shown now; the loop's text object may go.
+  virtual void SettleProgress() {}
 
   // A line of the event file failed to load. shownLine is the line as the dialog
   // shows it (a continuation line without its leading "."), column is 1-based in
@@ -43,6 +65,18 @@ class ListUI {
 
   // The save has written this many records so far.
   virtual void ShowSaveProgress(int saved) { (void)saved; }
+};
+
+// Settles the progress of a loop when it ends, whichever way it ends.
+class ProgressShown {
+ public:
+  explicit ProgressShown(ListUI& ui) : ui_(ui) {}
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+  ~ProgressShown() { ui_.SettleProgress(); }
+
+ private:
+  ListUI& ui_;
 };
 
 // Shows nothing and answers every question the cautious way: data errors are

@@ -1,6 +1,8 @@
 // Reading and writing the record and continuation lines of the event file.
 #include "core/recordline.hpp"
 
+#include <algorithm>
+
 #include "core/recurrence.hpp"
 #include "text/text.hpp"
 
@@ -148,11 +150,9 @@ std::string FormatRecordLine(const EventRecord& r) {
   return s;
 }
 
-bool AppendContinuationLine(std::string& out, const EventRecord& r) {
+char* PutContinuationLine(char* p, const EventRecord& r) {
   const bool end = r.EndNumber != cal::NoEndDate, category = r.Category != ev::UncategorizedCode;
-  if (!end && !category) return false;
-  char buf[32];
-  char* p = buf;
+  if (!end && !category) return p;
   *p++ = '.';
   if (end) {
     *p++ = 'T';
@@ -164,7 +164,14 @@ bool AppendContinuationLine(std::string& out, const EventRecord& r) {
   if (category) {
     for (const char c : {'C', 'a', 't', ':', r.Category}) *p++ = c;
   }
-  out.append(buf, p);
+  return p;
+}
+
+bool AppendContinuationLine(std::string& out, const EventRecord& r) {
+  char buf[ContinuationLineRoom];
+  char* const end = PutContinuationLine(buf, r);
+  if (end == buf) return false;
+  out.append(buf, end);
   return true;
 }
 
@@ -222,14 +229,29 @@ void SplitTextAndMemos(std::string_view text, EventRecord& r) {
   r.Memo3.assign(pieces[3]);
 }
 
-void AppendTextAndMemos(std::string& out, const EventRecord& r) {
-  out.reserve(out.size() + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
-  out += r.Text;
+std::size_t TextAndMemosSize(const EventRecord& r) {
+  std::size_t n = r.Text.size();
+  for (const text::CompactText* memo : {&r.Memo1, &r.Memo2, &r.Memo3})
+    if (!memo->empty()) n += 1 + memo->size();
+  return n;
+}
+
+char* PutTextAndMemos(char* p, const EventRecord& r) {
+  const std::string_view t = r.Text.view();
+  p = std::copy(t.begin(), t.end(), p);
   for (const text::CompactText* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
     if (memo->empty()) continue;
-    out += MemoSeparator;
-    out += memo->view();
+    *p++ = MemoSeparator;
+    const std::string_view m = memo->view();
+    p = std::copy(m.begin(), m.end(), p);
   }
+  return p;
+}
+
+void AppendTextAndMemos(std::string& out, const EventRecord& r) {
+  const std::size_t at = out.size();
+  out.resize(at + TextAndMemosSize(r));
+  PutTextAndMemos(out.data() + at, r);
 }
 
 std::string JoinTextAndMemos(const EventRecord& r) {

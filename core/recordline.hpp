@@ -57,6 +57,13 @@ bool AppendContinuationLine(std::string& out, const EventRecord& r);
 // could not read (rejected, may be null), kept as they were.
 void AppendSavedLines(std::string& out, const EventRecord& r, const std::vector<std::string>* rejected);
 void AppendTextAndMemos(std::string& out, const EventRecord& r);
+// The same texts written at p, for a caller that puts a whole line together in a
+// buffer of its own: the room they take, and the writers (each returns its end).
+// PutContinuationLine writes nothing when the record has no continuation line.
+inline constexpr std::size_t ContinuationLineRoom = 32;
+std::size_t TextAndMemosSize(const EventRecord& r);
+char* PutTextAndMemos(char* p, const EventRecord& r);
+char* PutContinuationLine(char* p, const EventRecord& r);
 // The frequency as a column of width characters (+ when sticky), blank-filled or
 // cut, written at p (room for max(width, 13) characters); returns its end.
 char* PutFrequencyColumn(char* p, const EventRecord& r, bool shortForm, std::size_t width);

@@ -165,7 +165,13 @@ DirEntry EntryFor(const std::string& name, const struct stat& st) {
 
 }  // namespace
 
-std::vector<DirEntry> ListDirectory(const std::string& dir) {
+namespace {
+
+// The entries of dir whose names pass keep, sorted by name. Only those are looked
+// at: a search along PATH for a file that is not there reads each directory
+// without a stat per file.
+template <class Keep>
+std::vector<DirEntry> ReadEntries(const std::string& dir, const Keep& keep) {
   std::vector<DirEntry> out;
   const std::string base = ExpandPath(dir);
   DIR* d = opendir(base.c_str());
@@ -173,6 +179,7 @@ std::vector<DirEntry> ListDirectory(const std::string& dir) {
   while (dirent* e = readdir(d)) {
     const std::string n = e->d_name;
     if ((n == "." || n == "..") && base == "/") continue;
+    if (!keep(n)) continue;
     struct stat st{};
     const std::string full = (base == "/" ? "/" : base + "/") + n;
     if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) continue;
@@ -183,11 +190,14 @@ std::vector<DirEntry> ListDirectory(const std::string& dir) {
   return out;
 }
 
+}  // namespace
+
+std::vector<DirEntry> ListDirectory(const std::string& dir) {
+  return ReadEntries(dir, [](const std::string&) { return true; });
+}
+
 std::vector<DirEntry> FindEntries(const std::string& dir, const std::string& pattern) {
-  std::vector<DirEntry> out;
-  for (auto& e : ListDirectory(dir))
-    if (WildcardMatch(pattern, e.name)) out.push_back(std::move(e));
-  return out;
+  return ReadEntries(dir, [&](const std::string& name) { return WildcardMatch(pattern, name); });
 }
 
 std::optional<DirEntry> StatPath(const std::string& path) {

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/env.hpp"
+
 extern char** environ;
 
 namespace lv::platform {
@@ -177,6 +179,20 @@ int RunInteractive(const std::string& path, const std::vector<std::string>& env)
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   TakeTerminalForeground();
+  return err;
+}
+
+int ExecBeside(const std::string& name, const std::string& fallbackDir, char* const* argv) {
+  std::vector<std::string> tries;
+  const std::string self = ProgramPath();
+  if (const std::size_t slash = self.rfind('/'); slash != std::string::npos)
+    tries.push_back(self.substr(0, slash + 1) + name);
+  if (!fallbackDir.empty()) tries.push_back(fallbackDir + (fallbackDir.back() == '/' ? "" : "/") + name);
+  int err = ENOENT;
+  for (const std::string& path : tries) {
+    execv(path.c_str(), argv);
+    err = errno;
+  }
   return err;
 }
 

@@ -47,6 +47,12 @@ int ProcessId();
 // ran, whatever its exit status).
 int RunInteractive(const std::string& path, const std::vector<std::string>& env);
 
+// Replaces this process with the program name that stands beside this program's
+// own executable, else with the one in fallbackDir (when not empty), passing argv
+// on as given (argv[0] included, nullptr-terminated). Returns only when neither
+// could be started: the errno of the last try.
+int ExecBeside(const std::string& name, const std::string& fallbackDir, char* const* argv);
+
 // The error code of the program-execution service for a start error: 2 not found (also
 // no permission, not a directory, loop, name too long), 8 no memory or process slot, 10
 // argument list or environment too long, 11 not an executable format, 5 anything else.

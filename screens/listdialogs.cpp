@@ -56,7 +56,22 @@ void ShowHelpTopic(const std::string& topic) {
   help::ShowHelp(help::HelpFileName, topic, 5, 5, ScreenCols - 5, ScreenRows - 5);
 }
 
+void ScreenListUI::ShowProgress(const evlist::ProgressText& progress) {
+  pending_ = &progress;
+  if (ProgressFlushDue()) SettleProgress();
+}
+
+void ScreenListUI::SettleProgress() {
+  if (!pending_) return;
+  const evlist::ProgressText* const progress = pending_;
+  pending_ = nullptr;
+  progressText_.clear();
+  progress->Write(progressText_);
+  ShowMessage(progressText_);
+}
+
 void ScreenListUI::ShowMessage(const std::string& message) {
+  SettleProgress();
   // Loading and updating a large file report every line and every step: the
   // message row is rewritten in place, and a longer text is cut so that it
   // cannot scroll itself out of the line. The result is the one ShowMessageLine
@@ -91,6 +106,7 @@ void ScreenListUI::ShowMessage(const std::string& message) {
 }
 
 bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLine, int column, int carets) {
+  SettleProgress();
   PushCursor();
   HideCursor();
   OpenDialog({.X1 = 5,
@@ -128,6 +144,7 @@ bool ScreenListUI::AskIgnoreDataError(int lineNumber, const std::string& shownLi
 }
 
 bool ScreenListUI::AskTruncate(int recordNumber) {
+  SettleProgress();
   PushCursor();
   HideCursor();
   OpenDialog({.X1 = 5,
@@ -150,6 +167,7 @@ bool ScreenListUI::AskTruncate(int recordNumber) {
 }
 
 bool ScreenListUI::ConfirmRemoval(const std::string& word, const ev::EventRecord& record) {
+  SettleProgress();
   const evlist::RemovalQuestion q = evlist::RemovalQuestionFor(word, record);
   OpenDialog({.X1 = 5,
               .Y1 = 7,
@@ -172,10 +190,12 @@ bool ScreenListUI::ConfirmRemoval(const std::string& word, const ev::EventRecord
 }
 
 void ScreenListUI::ReportHistoryOpenError(const std::string& fileName) {
+  SettleProgress();
   ErrorBox(hist::OpenErrorText(fileName), hist::DisabledText);
 }
 
 void ScreenListUI::ReportHistoryWriteError(const std::string& fileName) {
+  SettleProgress();
   ErrorBox(hist::WriteErrorText(fileName), hist::DisabledText);
 }
 
@@ -199,6 +219,7 @@ std::string EventFileErrorReason(platform::FileStatus status) {
 }
 
 void ScreenListUI::ReportEventFileError(const std::string& fileName, platform::FileStatus status) {
+  SettleProgress();
   PushCursor();
   HideCursor();
   ErrorBox("Error reading lorveter file " + paths::ShortenPath(fileName, 30), EventFileErrorReason(status),
@@ -207,6 +228,7 @@ void ScreenListUI::ReportEventFileError(const std::string& fileName, platform::F
 }
 
 void ScreenListUI::ShowSaveProgress(int saved) {
+  SettleProgress();
   if (SaveCountColumn <= 0) return;
   GotoXY(SaveCountColumn, WhereY());
   WriteText(text::IntToText(saved));

@@ -18,6 +18,10 @@ void ShowHelpTopic(const std::string& topic);
 class ScreenListUI : public evlist::ListUI {
  public:
   void ShowMessage(const std::string& text) override;
+  // The text is built and put on the message line only when the screen is due
+  // to be shown (every ProgressIntervalMs), and before anything else is shown.
+  void ShowProgress(const evlist::ProgressText& progress) override;
+  void SettleProgress() override;
   bool AskIgnoreDataError(int lineNumber, const std::string& shownLine, int column, int carets) override;
   bool AskTruncate(int recordNumber) override;
   bool ConfirmRemoval(const std::string& word, const ev::EventRecord& record) override;
@@ -28,6 +32,10 @@ class ScreenListUI : public evlist::ListUI {
   void ShowSaveProgress(int saved) override;
 
   int SaveCountColumn = 0;
+
+ private:
+  const evlist::ProgressText* pending_ = nullptr;
+  std::string progressText_;  // keeps its room from one showing to the next
 };
 
 // The one instance the program uses.

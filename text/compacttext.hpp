@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace lv::text {
+
+// The blocks of compact texts: the length and the characters, taken from slabs
+// in steps of 8 bytes (a 30-character text takes 40 bytes, not the 48 of a general
+// allocation with its header), freed blocks kept for texts of their size.
+char* AllocateTextBlock(std::size_t bytes);
+void FreeTextBlock(char* block, std::size_t bytes);
 
 class CompactText {
  public:
@@ -19,12 +24,20 @@ class CompactText {
   CompactText(const std::string& s) { assign(s); }
   CompactText(const char* s) { assign(std::string_view(s)); }
   CompactText(const CompactText& other) { assign(other.view()); }
-  CompactText(CompactText&&) noexcept = default;
+  CompactText(CompactText&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+  ~CompactText() { release(); }
   CompactText& operator=(const CompactText& other) {
     if (this != &other) assign(other.view());
     return *this;
   }
-  CompactText& operator=(CompactText&&) noexcept = default;
+  CompactText& operator=(CompactText&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = other.data_;
+      other.data_ = nullptr;
+    }
+    return *this;
+  }
   CompactText& operator=(std::string_view s) {
     assign(s);
     return *this;
@@ -34,26 +47,28 @@ class CompactText {
 
   void assign(std::string_view s) {
     if (s.empty()) {
-      data_.reset();
+      release();
       return;
     }
+    // The new block is filled before the old one goes: s may lie in it.
     const auto n = static_cast<std::uint32_t>(s.size());
-    std::unique_ptr<char[]> d(new char[sizeof n + n]);
-    std::memcpy(d.get(), &n, sizeof n);
-    std::memcpy(d.get() + sizeof n, s.data(), n);
-    data_ = std::move(d);
+    char* const d = AllocateTextBlock(sizeof n + n);
+    std::memcpy(d, &n, sizeof n);
+    std::memcpy(d + sizeof n, s.data(), n);
+    release();
+    data_ = d;
   }
-  void clear() { data_.reset(); }
+  void clear() { release(); }
 
   std::size_t size() const {
     if (!data_) return 0;
     std::uint32_t n;
-    std::memcpy(&n, data_.get(), sizeof n);
+    std::memcpy(&n, data_, sizeof n);
     return n;
   }
   bool empty() const { return !data_; }
   std::string_view view() const {
-    return data_ ? std::string_view(data_.get() + sizeof(std::uint32_t), size()) : std::string_view();
+    return data_ ? std::string_view(data_ + sizeof(std::uint32_t), size()) : std::string_view();
   }
   std::string str() const { return std::string(view()); }
   operator std::string_view() const { return view(); }
@@ -68,7 +83,12 @@ class CompactText {
   friend std::ostream& operator<<(std::ostream& os, const CompactText& t) { return os << t.view(); }
 
  private:
-  std::unique_ptr<char[]> data_;  // the length, then the characters; none when empty
+  void release() {
+    if (!data_) return;
+    FreeTextBlock(data_, sizeof(std::uint32_t) + size());
+    data_ = nullptr;
+  }
+  char* data_ = nullptr;  // the length, then the characters; none when empty
 };
 
 }  // namespace lv::text

@@ -212,8 +212,10 @@ void FlushScreen() {
   g_lastFlushMs = platform::SteadyMilliseconds();
 }
 
+bool ProgressFlushDue() { return platform::SteadyMilliseconds() - g_lastFlushMs >= ProgressIntervalMs; }
+
 void FlushProgress() {
-  if (platform::SteadyMilliseconds() - g_lastFlushMs >= ProgressIntervalMs) FlushScreen();
+  if (ProgressFlushDue()) FlushScreen();
 }
 
 void PauseShown(int maxMs) {

@@ -90,6 +90,8 @@ void FlushScreen();
 // up without being written for every step.
 inline constexpr int ProgressIntervalMs = 40;
 void FlushProgress();
+// Whether FlushProgress would show the screen now.
+bool ProgressFlushDue();
 // Shows the page, then waits at most maxMs or until input arrives: a pause the
 // user sees.
 void PauseShown(int maxMs);
