@@ -14,8 +14,8 @@ enum class DialogColoring : std::uint8_t { Normal, Alert, Reverse, Exact };
 
 struct DialogWindow {
   int X1 = 1, Y1 = 1, X2 = 80, Y2 = 25;
-  std::string_view Title;
-  ColorPair Colors;
+  std::string_view Title{};
+  ColorPair Colors{};
   DialogColoring Coloring = DialogColoring::Normal;
   std::uint8_t Controls = ControlCloseBox;  // 0: no controls on the frame
   bool Clear = true;                        // the inside cleared in the dialog's colours

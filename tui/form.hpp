@@ -50,14 +50,14 @@ using FieldChanged = std::function<void(EntryForm& form)>;
 // field's own.
 struct FieldSpec {
   int Col = 1, Row = 1, Width = 1;
-  std::string_view Value;
+  std::string_view Value{};
   std::uint16_t Flags = 0;
   int LabelCol = 0, LabelRow = 0;
-  std::string_view Label;
+  std::string_view Label{};
   int MessageCol = 0, MessageRow = 0;
-  std::string_view DefaultMessage;
-  FieldCheck Check;
-  FormHelp Help;
+  std::string_view DefaultMessage{};
+  FieldCheck Check{};
+  FormHelp Help{};
 };
 
 struct FormField {
