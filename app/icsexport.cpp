@@ -163,9 +163,10 @@ std::vector<std::string> EventUids(const std::vector<const ev::EventRecord*>& ev
   return uids;
 }
 
-std::string FoldContentLines(std::string_view in) {
-  std::string out;
-  out.reserve(in.size() + in.size() / 24);
+namespace {
+
+// Appends the lines of `in` folded (see FoldContentLines).
+void AppendFolded(std::string& out, std::string_view in) {
   std::size_t at = 0;
   while (at < in.size()) {
     std::size_t end = in.find("\r\n", at);
@@ -186,6 +187,14 @@ std::string FoldContentLines(std::string_view in) {
     if (end < in.size()) out += "\r\n";
     at = end + 2;
   }
+}
+
+}  // namespace
+
+std::string FoldContentLines(std::string_view in) {
+  std::string out;
+  out.reserve(in.size() + in.size() / 24);
+  AppendFolded(out, in);
   return out;
 }
 
@@ -211,13 +220,10 @@ namespace {
 // its glyph (a memo separator or an escape sequence in the event file is data).
 std::string CalendarText(std::string_view cp437) { return text::VisibleCp437(text::Trim(cp437)); }
 
-// libical's text of a component, which is freed, with libical's folds taken out:
-// it folds inside line ends and UTF-8 sequences, so the calendar is folded anew.
-std::string Serialized(icalcomponent* c) {
-  char* text = icalcomponent_as_ical_string_r(c);
+// Appends libical's text, which is freed, with libical's folds taken out: it
+// folds inside line ends and UTF-8 sequences, so the calendar is folded anew.
+void AppendUnfolded(std::string& out, char* text) {
   const std::string_view folded = text ? text : "";
-  std::string out;
-  out.reserve(folded.size());
   for (std::size_t at = 0;;) {
     const std::size_t fold = folded.find("\r\n ", at);
     out.append(folded.substr(at, fold == std::string_view::npos ? std::string_view::npos : fold - at));
@@ -225,9 +231,111 @@ std::string Serialized(icalcomponent* c) {
     at = fold + 3;
   }
   icalmemory_free_buffer(text);
+}
+
+// libical's text of a component, which is freed.
+std::string Serialized(icalcomponent* c) {
+  std::string out;
+  AppendUnfolded(out, icalcomponent_as_ical_string_r(c));
   icalcomponent_free(c);
   return out;
 }
+
+// libical's content line of a property, which is freed.
+std::string SerializedProperty(icalproperty* p) {
+  std::string out;
+  AppendUnfolded(out, icalproperty_as_ical_string_r(p));
+  icalproperty_free(p);
+  return out;
+}
+
+// The BEGIN and END lines libical writes around a component's content lines.
+void Frame(icalcomponent* c, std::string& begin, std::string& end) {
+  const std::string text = Serialized(c);
+  const std::size_t line = text.find("\r\n");
+  const std::size_t cut = line == std::string::npos ? text.size() : line + 2;
+  begin = text.substr(0, cut);
+  end = text.substr(cut);
+}
+
+// libical writes a component as its BEGIN line, the content line of each
+// property in turn, its components, and its END line: the VEVENTs are put
+// together from content lines libical writes one property at a time. Those that
+// many events share (the stamp, a date, a rule, a trigger) are written once
+// each; the others go through one property of each kind whose value is replaced,
+// not a component tree built and freed for every event.
+class EventLines {
+ public:
+  explicit EventLines(const icaltimetype& stamp)
+      : uid_(icalproperty_new_uid("")),
+        summary_(icalproperty_new_summary("")),
+        description_(icalproperty_new_description("")),
+        own_(icalproperty_new_x("")) {
+    icalproperty_set_x_name(own_, LorvetRuleProperty);
+    Frame(icalcomponent_new_vevent(), EventBegin, EventEnd);
+    Frame(icalcomponent_new_valarm(), AlarmBegin, AlarmEnd);
+    Stamp = SerializedProperty(icalproperty_new_dtstamp(stamp));
+    Action = SerializedProperty(icalproperty_new_action(ICAL_ACTION_DISPLAY));
+  }
+  ~EventLines() {
+    for (icalproperty* p : {uid_, summary_, description_, own_}) icalproperty_free(p);
+  }
+  EventLines(const EventLines&) = delete;
+  EventLines& operator=(const EventLines&) = delete;
+
+  std::string EventBegin, EventEnd, AlarmBegin, AlarmEnd, Stamp, Action;
+
+  void Uid(std::string& out, const char* v) { Append(out, uid_, icalproperty_set_uid, v); }
+  void Summary(std::string& out, const char* v) { Append(out, summary_, icalproperty_set_summary, v); }
+  void Description(std::string& out, const char* v) {
+    Append(out, description_, icalproperty_set_description, v);
+  }
+  void OwnRule(std::string& out, const char* v) { Append(out, own_, icalproperty_set_x, v); }
+
+  void Start(std::string& out, const cal::CalendarDate& d) {
+    out += Cached(starts_, DateKey(d), [&] { return icalproperty_new_dtstart(IcalDate(d)); });
+  }
+  void Date(std::string& out, const cal::CalendarDate& d) {
+    out += Cached(dates_, DateKey(d), [&] {
+      icaldatetimeperiodtype rdate{};
+      rdate.time = IcalDate(d);
+      rdate.period = icalperiodtype_null_period();
+      return icalproperty_new_rdate(rdate);
+    });
+  }
+  void Rule(std::string& out, const std::string& text) {
+    out += Cached(rules_, text, [&] { return icalproperty_new_rrule(icalrecurrencetype_from_string(text.c_str())); });
+  }
+  void Trigger(std::string& out, int days) {
+    out += Cached(triggers_, days, [&] {
+      const std::string trigger = "-P" + std::to_string(days) + "D";
+      return icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str()));
+    });
+  }
+
+ private:
+  static int DateKey(const cal::CalendarDate& d) { return (d.Year * 13 + d.Month) * 32 + d.Day; }
+
+  static void Append(std::string& out, icalproperty* p, void (*set)(icalproperty*, const char*),
+                     const char* v) {
+    set(p, v);
+    AppendUnfolded(out, icalproperty_as_ical_string_r(p));
+  }
+
+  template <class Key, class Make>
+  static const std::string& Cached(std::unordered_map<Key, std::string>& cache, const Key& key, Make make) {
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, SerializedProperty(make())).first;
+    return it->second;
+  }
+
+  icalproperty* uid_;
+  icalproperty* summary_;
+  icalproperty* description_;
+  icalproperty* own_;
+  std::unordered_map<int, std::string> starts_, dates_, triggers_;
+  std::unordered_map<std::string, std::string> rules_;
+};
 
 // A calendar holds at least one component: one without events gets a time zone
 // that nothing refers to, which readers pass over.
@@ -257,9 +365,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
   icalcomponent* calendar = icalcomponent_new_vcalendar();
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
   icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Lorvet//Lorvet 3.1//EN"));
-  // Each VEVENT is built and serialised on its own and goes in before the
-  // calendar's END line: one calendar of thousands of events would be rebuilt in
-  // libical's growing buffers many times over.
+  // The VEVENTs go in before the calendar's END line: one calendar of thousands
+  // of events would be rebuilt in libical's growing buffers many times over.
   std::string out = Serialized(calendar);
   const std::string end = "END:VCALENDAR\r\n";
   if (out.size() < end.size() || out.compare(out.size() - end.size(), end.size(), end) != 0) return {};
@@ -268,22 +375,12 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   const std::vector<std::string> uids = EventUids(events);
   const cal::DayNumber horizon = ExplicitDatesEnd(today);
-  // Many events share a rule: libical reads each rule's text once. A rule that
-  // holds allocated parts (none of ours do) is read anew each time.
-  std::unordered_map<std::string, icalrecurrencetype> rules;
-  const auto ruleProperty = [&rules](const std::string& text) {
-    auto it = rules.find(text);
-    if (it == rules.end()) {
-      const icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
-      if (rule.rscale) return icalproperty_new_rrule(rule);
-      it = rules.emplace(text, rule).first;
-    }
-    return icalproperty_new_rrule(it->second);
-  };
 
   // The VEVENTs of events [from, to), one after another.
   const auto eventsText = [&](std::size_t from, std::size_t to) {
-    std::string text;
+    EventLines lines(stamp);
+    std::string text, vevent, memos;
+    text.reserve((to - from) * 256);
     for (std::size_t i = from; i < to; ++i) {
       const ev::EventRecord& e = *events[i];
       const cal::CalendarDate first = FirstDate(e);
@@ -291,37 +388,34 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       if (cal::DayNumberOf(first) > e.EndNumber) continue;
       const IcsRecurrence rec = RecurrenceOf(e, today);
       const bool ruled = rec.Repeats && !rec.Rule.empty() && cal::DayNumberOf(rec.Start) <= e.EndNumber;
-      icalcomponent* event = icalcomponent_new_vevent();
-      icalcomponent_add_property(event, icalproperty_new_uid(uids[i].c_str()));
-      icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-      icalcomponent_add_property(event, icalproperty_new_dtstart(IcalDate(ruled ? rec.Start : first)));
-      icalcomponent_add_property(event, icalproperty_new_summary(CalendarText(e.Text).c_str()));
-      icalproperty* own = icalproperty_new_x(LorvetRuleValue(e).c_str());
-      icalproperty_set_x_name(own, LorvetRuleProperty);
-      icalcomponent_add_property(event, own);
+      const std::string summary = CalendarText(e.Text);
+      vevent = lines.EventBegin;
+      // libical writes a category's commas as separators: the value goes in escaped.
+      if (const int position = cat::CategoryPosition(e.Category);
+          position && e.Category != cat::UncategorizedCode && vevent == "BEGIN:VEVENT\r\n")
+        vevent += "CATEGORIES:" + EscapeText(CalendarText(cat::CategoryDescription(position))) + "\r\n";
+      lines.Uid(vevent, uids[i].c_str());
+      vevent += lines.Stamp;
+      lines.Start(vevent, ruled ? rec.Start : first);
+      lines.Summary(vevent, summary.c_str());
+      lines.OwnRule(vevent, LorvetRuleValue(e).c_str());
 
-      std::string memos;
+      memos.clear();
       for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {
         if (text::Trim(m).empty()) continue;
         if (!memos.empty()) memos += '\n';
         memos += CalendarText(m);
       }
-      if (!memos.empty()) icalcomponent_add_property(event, icalproperty_new_description(memos.c_str()));
+      if (!memos.empty()) lines.Description(vevent, memos.c_str());
 
-      const auto addDate = [event](const cal::CalendarDate& d) {
-        icaldatetimeperiodtype rdate{};
-        rdate.time = IcalDate(d);
-        rdate.period = icalperiodtype_null_period();
-        icalcomponent_add_property(event, icalproperty_new_rdate(rdate));
-      };
       if (ruled) {
         std::string rule = rec.Rule;
         if (e.EndNumber != cal::NoEndDate) rule += ";UNTIL=" + IcsDateText(e.EndDate);
-        icalcomponent_add_property(event, ruleProperty(rule));
-        for (const cal::CalendarDate& d : rec.Before) addDate(d);
+        lines.Rule(vevent, rule);
+        for (const cal::CalendarDate& d : rec.Before) lines.Date(vevent, d);
       } else if (rec.Repeats) {
         const std::vector<cal::CalendarDate> dates = OccurrenceDates(e, horizon);
-        for (std::size_t k = 1; k < dates.size(); ++k) addDate(dates[k]);
+        for (std::size_t k = 1; k < dates.size(); ++k) lines.Date(vevent, dates[k]);
       }
 
       if (e.WarningDays > 0) {
@@ -330,25 +424,14 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
         const int days = e.WarnInWeekdays
                              ? cal::DaysBetween(cal::SubtractWeekdays(e.WarningDays, start), start)
                              : e.WarningDays;
-        icalcomponent* alarm = icalcomponent_new_valarm();
-        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-        icalcomponent_add_property(alarm, icalproperty_new_description(CalendarText(e.Text).c_str()));
-        const std::string trigger = "-P" + std::to_string(days) + "D";
-        icalcomponent_add_property(alarm,
-                                   icalproperty_new_trigger(icaltriggertype_from_string(trigger.c_str())));
-        icalcomponent_add_component(event, alarm);
+        vevent += lines.AlarmBegin;
+        vevent += lines.Action;
+        lines.Description(vevent, summary.c_str());
+        lines.Trigger(vevent, days);
+        vevent += lines.AlarmEnd;
       }
-      std::string vevent = Serialized(event);
-      // libical writes a category's commas as separators: the value goes in escaped.
-      if (const int position = cat::CategoryPosition(e.Category);
-          position && e.Category != cat::UncategorizedCode) {
-        const std::string begin = "BEGIN:VEVENT\r\n";
-        if (vevent.compare(0, begin.size(), begin) == 0)
-          vevent.insert(
-              begin.size(),
-              "CATEGORIES:" + EscapeText(CalendarText(cat::CategoryDescription(position))) + "\r\n");
-      }
-      text += FoldContentLines(vevent);
+      vevent += lines.EventEnd;
+      AppendFolded(text, vevent);
     }
     return text;
   };
