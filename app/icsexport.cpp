@@ -304,7 +304,8 @@ class EventLines {
     });
   }
   void Rule(std::string& out, const std::string& text) {
-    out += Cached(rules_, text, [&] { return icalproperty_new_rrule(icalrecurrencetype_from_string(text.c_str())); });
+    out += Cached(rules_, text,
+                  [&] { return icalproperty_new_rrule(icalrecurrencetype_from_string(text.c_str())); });
   }
   void Trigger(std::string& out, int days) {
     out += Cached(triggers_, days, [&] {
