@@ -162,23 +162,23 @@ void EntryForm::Normalise(FormField& f) const {
   }
 }
 
-void EntryForm::AddFormField(const FieldSpec& spec) {
+void EntryForm::AddFormField(const FieldSpec& given) {
   if (added_ >= count_) return;
   FormField& f = fields_[static_cast<std::size_t>(added_++)];
-  f.col = std::clamp(spec.Col, 1, 255);
-  f.row = std::clamp(spec.Row, 1, 255);
-  f.width = std::clamp(spec.Width, 1, static_cast<int>(text::MaxTextLength));
-  f.flags = spec.Flags;
-  f.value = std::string(spec.Value);
-  f.labelCol = spec.LabelCol == 0 ? f.col : spec.LabelCol;
-  f.labelRow = spec.LabelRow == 0 ? f.row : spec.LabelRow;
-  f.label = text::Limit(std::string(spec.Label));
+  f.col = std::clamp(given.Col, 1, 255);
+  f.row = std::clamp(given.Row, 1, 255);
+  f.width = std::clamp(given.Width, 1, static_cast<int>(text::MaxTextLength));
+  f.flags = given.Flags;
+  f.value = std::string(given.Value);
+  f.labelCol = given.LabelCol == 0 ? f.col : given.LabelCol;
+  f.labelRow = given.LabelRow == 0 ? f.row : given.LabelRow;
+  f.label = text::Limit(std::string(given.Label));
   f.mouseKey = static_cast<KeyCode>(256 - added_);
-  f.messageCol = spec.MessageCol == 0 ? f.col : spec.MessageCol;
-  f.messageRow = spec.MessageRow == 0 ? f.row : spec.MessageRow;
-  f.defaultMessage = text::Limit(std::string(spec.DefaultMessage));
-  f.check = spec.Check;
-  f.help = spec.Help;
+  f.messageCol = given.MessageCol == 0 ? f.col : given.MessageCol;
+  f.messageRow = given.MessageRow == 0 ? f.row : given.MessageRow;
+  f.defaultMessage = text::Limit(std::string(given.DefaultMessage));
+  f.check = given.Check;
+  f.help = given.Help;
   Normalise(f);
   if (current_ == nullptr) current_ = &f;
 }

@@ -91,7 +91,7 @@ class EntryForm {
   EntryForm& operator=(const EntryForm&) = delete;
 
   // The next field in tab order (ignored beyond the count given at creation).
-  virtual void AddFormField(const FieldSpec& spec);
+  virtual void AddFormField(const FieldSpec& given);
   // Gives the field added last a key filter.
   virtual void SetFieldKeyFilter(FieldKeyFilter filter);
   // Gives the field added last a routine run whenever its value changes.
