@@ -260,10 +260,13 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
       l.ListChanged = true;
       if (progress) updating.Show(ui, n, r->DueDate);
     }
-    const rec::PassedResult left = rec::LeavePassedOccurrences(*r, today, history, false, [&] {
-      l.ListChanged = true;
-      if (progress) updating.Show(ui, n, r->DueDate);
-    });
+    // Most events have nothing passed: the walk (and its step callback) is not set up for them.
+    rec::PassedResult left;
+    if (!r->Deleted && r->DueNumber < today)
+      left = rec::LeavePassedOccurrences(*r, today, history, false, [&] {
+        l.ListChanged = true;
+        if (progress) updating.Show(ui, n, r->DueDate);
+      });
     if (left.Removed) --l.EventCount;
     if (moved && !left.Moved) {
       r->StickyDate = r->DueDate;

@@ -71,8 +71,11 @@ std::string ShortenPath(const std::string& path, int n) {
 }
 
 std::string LocateFile(const std::string& name) {
-  if (IsDirectory(name)) return platform::ExpandPath(name);
-  if (IsPlainFile(name) || (!name.empty() && name[0] == '/')) return platform::ExpandPath(name);
+  if (!name.empty() && name[0] == '/') return platform::ExpandPath(name);
+  // One look at the name as given: a directory (not a blank name), or a file.
+  if (const auto e = platform::StatPath(name);
+      e && (e->isFile || (e->isDirectory && !text::Trim(name).empty())))
+    return platform::ExpandPath(name);
   std::vector<std::string> dirs = SplitList(platform::GetEnv("DPATH"));
   const std::string exeDir = DirOf(ProgramPath());
   const std::string userDir = UserDirectory();

@@ -50,10 +50,13 @@ bool SameListing(const Listing& l, const struct stat& st) {
 // The names in dir (a search path is looked through for every file the program
 // locates: each directory is read once while it does not change).
 const std::vector<std::string>* NamesIn(const std::string& dir, std::vector<std::string>& scratch) {
-  static std::map<std::string, Listing> listings;
+  // By the directory itself, so that /bin and /usr/bin, one directory under two
+  // names on many systems, are read once.
+  static std::map<std::pair<dev_t, ino_t>, Listing> listings;
   struct stat st{};
   if (stat(dir.c_str(), &st) != 0) return nullptr;
-  if (const auto it = listings.find(dir); it != listings.end() && SameListing(it->second, st))
+  const std::pair<dev_t, ino_t> key(st.st_dev, st.st_ino);
+  if (const auto it = listings.find(key); it != listings.end() && SameListing(it->second, st))
     return &it->second.Names;
   DIR* d = opendir(dir.c_str());
   if (!d) return nullptr;
@@ -61,7 +64,7 @@ const std::vector<std::string>* NamesIn(const std::string& dir, std::vector<std:
   while (dirent* e = readdir(d)) scratch.emplace_back(e->d_name);
   closedir(d);
   if (st.st_mtim.tv_sec + 2 >= std::time(nullptr)) return &scratch;
-  Listing& l = listings[dir];
+  Listing& l = listings[key];
   l.Device = st.st_dev;
   l.Inode = st.st_ino;
   l.Modified = st.st_mtim;
@@ -106,9 +109,21 @@ std::string ExpandPath(const std::string& path) {
     }
     i = j + 1;
   }
-  std::string out = "/";
+  // The longest leading part that exists as spelled needs no look at its
+  // directories: each of its components is its own exact match. It is found from
+  // the end, so that the usual path (all of it there, or all but the file's name)
+  // costs a stat or two instead of one for each component.
+  std::size_t known = parts.size();
+  std::string out;
+  for (;; --known) {
+    out.clear();
+    for (std::size_t k = 0; k < known; ++k) out.append("/").append(parts[k]);
+    struct stat st{};
+    if (known == 0 || stat(out.c_str(), &st) == 0) break;
+  }
+  if (out.empty()) out = "/";
   bool resolving = true;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
+  for (std::size_t k = known; k < parts.size(); ++k) {
     std::string comp = parts[k];
     if (resolving) {
       auto spelled = SpellingIn(out, comp);

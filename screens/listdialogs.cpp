@@ -58,7 +58,7 @@ void ShowHelpTopic(const std::string& topic) {
 
 void ScreenListUI::ShowProgress(const evlist::ProgressText& progress) {
   pending_ = &progress;
-  if (ProgressFlushDue()) SettleProgress();
+  if ((progressCalls_++ & 31u) == 0 && ProgressFlushDue()) SettleProgress();
 }
 
 void ScreenListUI::SettleProgress() {
