@@ -217,6 +217,22 @@ bool DigitsValue(std::string_view s, int& value) {
 
 bool ParseDateText(std::string_view t, CalendarDate& date) {
   int month = 0, day = 0, year = 0;
+  // The form every saved line has: the digits of MM?DD?YYYY at their places, read
+  // at once. Any other text, and a year below 1000, goes through the reading below.
+  if (t.size() >= 10) {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(t[i] - '0'); };
+    const unsigned m1 = digit(0), m2 = digit(1), d1 = digit(3), d2 = digit(4), y1 = digit(6), y2 = digit(7),
+                   y3 = digit(8), y4 = digit(9);
+    if (m1 < 10 && m2 < 10 && d1 < 10 && d2 < 10 && y1 < 10 && y2 < 10 && y3 < 10 && y4 < 10 && y1 > 0) {
+      month = static_cast<int>(m1 * 10 + m2);
+      day = static_cast<int>(d1 * 10 + d2);
+      year = static_cast<int>(y1 * 1000 + y2 * 100 + y3 * 10 + y4);
+      if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year)) return false;
+      date = CalendarDate{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                          static_cast<std::int16_t>(year)};
+      return true;
+    }
+  }
   if (!DigitsValue(Slice(t, 1, 2), month) || month < 1 || month > 12) return false;
   if (!DigitsValue(Slice(t, 7, 4), year)) return false;
   if (year < 100) {

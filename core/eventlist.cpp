@@ -226,8 +226,12 @@ bool SkipPassedWeeks(EventRecord& r, const cal::CalendarDate& today) {
 void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   EventList& l = List;
   const cal::DayNumber today = cal::Today();
+  // The record whose occurrences are being left: between its history lines only
+  // the dates change.
+  const EventRecord* walked = nullptr;
   const rec::HistoryWriter history = [&](const EventRecord& r) {
-    hist::WriteHistoryRecord(r, useHistory, ui);
+    hist::WriteHistoryRecord(r, useHistory, ui, &r == walked);
+    walked = &r;
   };
   if (!from) l.AnyActive = false;
   hist::BeginHistoryBatch();
@@ -239,6 +243,7 @@ void BringUpToDate(ListUI& ui, bool& useHistory, EventRecord* from) {
   EventRecord* r = from ? from : l.First;
   while (r) {
     ++n;
+    walked = nullptr;
     if (r->EndNumber < today) {
       EventRecord* next = r->Next;
       RemoveRecord(r);

@@ -409,8 +409,8 @@ bool IsPendingNameOf(const std::string& entry, const std::string& base) {
 namespace {
 
 // Everything before the text (at most 16 + 1 + 13 + 11 + 2), written at p.
-char* PutHistoryHead(char* p, const EventRecord& r) {
-  p = cal::PutDateText(p, r.Sticky ? r.StickyDate : r.DueDate);
+// The history line's columns after the date: frequency, warning days, a blank.
+char* PutHistoryColumns(char* p, const EventRecord& r) {
   *p++ = ' ';
   p = rec::PutFrequencyColumn(p, r, true, 5);
   p = cal::PutZeroPad(p, r.WarningDays, 4);
@@ -420,34 +420,34 @@ char* PutHistoryHead(char* p, const EventRecord& r) {
 }
 constexpr std::size_t HistoryHeadRoom = 48;
 
+cal::CalendarDate HistoryDate(const EventRecord& r) { return r.Sticky ? r.StickyDate : r.DueDate; }
+
 void AppendHistoryLine(std::string& out, const EventRecord& r) {
   char buf[HistoryHeadRoom];
-  out.append(buf, PutHistoryHead(buf, r));
+  out.append(buf, PutHistoryColumns(cal::PutDateText(buf, HistoryDate(r)), r));
   rec::AppendTextAndMemos(out, r);
 }
 
+void MakeTail(std::string& tail, const EventRecord& r) {
+  char buf[HistoryHeadRoom];
+  tail.assign(buf, PutHistoryColumns(buf, r));
+  rec::AppendTextAndMemos(tail, r);
+  tail += "\r\n";
+  if (rec::AppendContinuationLine(tail, r)) tail += "\r\n";
+}
+
 // The record's history lines, each ended with CR LF: its line, and its continuation
-// line when it has one. Put together in one piece on the stack and appended at
-// once: no allocation of its own per record.
-void AppendHistoryRecord(std::string& out, const EventRecord& r) {
-  const std::size_t text = rec::TextAndMemosSize(r);
-  char buf[512];
-  if (HistoryHeadRoom + text + 2 + rec::ContinuationLineRoom + 2 > sizeof buf) {
-    // Longer than any text the loader and the form let through.
-    AppendHistoryLine(out, r);
-    out += "\r\n";
-    if (rec::AppendContinuationLine(out, r)) out += "\r\n";
-    return;
+// line when it has one. The date is written; the rest is made again unless the
+// caller says the record is the last one's with new dates only.
+void AppendHistoryRecord(std::string& out, const EventRecord& r, bool sameEventAsLast) {
+  HistoryFile& h = History;
+  if (!sameEventAsLast || h.TailOf != &r) {
+    MakeTail(h.Tail, r);
+    h.TailOf = &r;
   }
-  char* p = rec::PutTextAndMemos(PutHistoryHead(buf, r), r);
-  *p++ = '\r';
-  *p++ = '\n';
-  if (char* const end = rec::PutContinuationLine(p, r); end != p) {
-    p = end;
-    *p++ = '\r';
-    *p++ = '\n';
-  }
-  out.append(buf, p);
+  char date[HistoryHeadRoom];
+  out.append(date, cal::PutDateText(date, HistoryDate(r)));
+  out.append(h.Tail);
 }
 
 }  // namespace
@@ -468,7 +468,7 @@ void NoteHistoryLength() {
   h.LengthAtLoad = now.Exists ? now.Size : 0;
 }
 
-void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui) {
+void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui, bool sameEventAsLast) {
   if (!useHistory || SuppressHistory) return;
   HistoryFile& h = History;
   if (!h.HistoryOpen && !OpenHistory()) {
@@ -477,7 +477,7 @@ void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& 
     return;
   }
   // Formatted straight into the buffer: no string of its own per record.
-  AppendHistoryRecord(h.Buffer, r);
+  AppendHistoryRecord(h.Buffer, r, sameEventAsLast);
   ++h.BufferedCount;
   if ((!h.Batching || h.Buffer.size() >= FlushThreshold) && !Flush()) WriteFailed(useHistory, ui);
 }

@@ -35,6 +35,12 @@ struct HistoryFile {
   int BufferedCount = 0;
   bool Batching = false;
 
+  // What follows the date in a record's history lines, as last put together, and
+  // the record it was made for: a catch-up leaves many occurrences of one event in
+  // a row, and only the date differs between their lines.
+  std::string Tail;
+  const EventRecord* TailOf = nullptr;
+
   // During a save, from the marker to the append: the history file, locked.
   platform::File File;
   std::int64_t SizeAtCommit = 0;
@@ -75,7 +81,10 @@ void NoteHistoryLength();
 // useHistory is off or SuppressHistory is set. When the files cannot
 // be opened or written the user is told and useHistory is turned off; the run's
 // records are then withdrawn, so that their room is free for the save.
-void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui);
+// sameEventAsLast: R is the record of the previous call, changed since only in its
+// dates (the walk over one event's passed occurrences), so the rest of its lines
+// is taken as it was.
+void WriteHistoryRecord(const EventRecord& r, bool& useHistory, evlist::ListUI& ui, bool sameEventAsLast = false);
 
 // Between these, records collect in memory and reach the file at the end, so
 // that bringing a large list up to date does not write record by record.

@@ -142,6 +142,12 @@ TEST_F(CalendarTest, ParseDateText) {
       {"12/25/0999", false, {}},
       {"", false, {}},
       {"ab/cd/efgh", false, {}},
+      {"02/29/2000", true, {2, 29, 2000}},
+      {"02/29/2100", false, {}},
+      {"12/31/9999", true, {12, 31, 9999}},
+      {"04/31/2026", false, {}},
+      {"07/04/1992x", true, {7, 4, 1992}},  // only the places of the digits count
+      {"07/0a/1992", false, {}},
   };
   for (const Case& c : cases) {
     CalendarDate d;

@@ -219,6 +219,30 @@ TEST_F(EventListTest, WeeklyFifteenDaysOverdueWritesEachPassedOccurrence) {
             "06/14/1992 W    0007 Water plants\r\n");
 }
 
+// Each event's lines carry its own text, frequency and continuation line, also
+// when the events follow each other and when an event is changed between catch-ups.
+TEST_F(EventListTest, EachPassedOccurrenceLineIsItsOwnEvents) {
+  EventRecord* water = Add("06/01/1992 W 0007 Water plants");
+  EventRecord* gym = Add("06/02/1992 W 0 Gym");
+  rec::ParseContinuationLine(".Cat:G", *gym);
+  Add("06/03/1992 2W 0003W Swim");
+  BringUpToDate(ui, useHistory);
+  water->Text = "Water the garden";
+  water->WarningDays = 1;
+  water->DueDate = CalendarDate{6, 8, 1992};
+  water->DueNumber = DayNumberOf(water->DueDate);
+  BringUpToDate(ui, useHistory);
+
+  hist::CommitHistory();
+  EXPECT_EQ(HistoryText(),
+            "06/01/1992 W    0007 Water plants\r\n"
+            "06/08/1992 W    0007 Water plants\r\n"
+            "06/02/1992 W    0000 Gym\r\n.Cat:G\r\n"
+            "06/09/1992 W    0000 Gym\r\n.Cat:G\r\n"
+            "06/03/1992 2W   0003W Swim\r\n"
+            "06/08/1992 W    0001 Water the garden\r\n");
+}
+
 TEST_F(EventListTest, StickyOverdueStaysDueTodayWithTheMissedDate) {
   Add("06/15/1992 O 0 Aaa due today");
   EventRecord* r = Add("05/31/1992 W+ 0 Pay bills");
