@@ -195,8 +195,10 @@ std::string AgendaText(const std::vector<const ev::EventRecord*>& events, cal::D
     out += Shown(RightTrimmed(ev::FormatEventLine(*e, today)));
     out += '\n';
     if (!memos) continue;
-    for (const std::string& m : {e->Memo1.str(), e->Memo2.str(), e->Memo3.str()})
-      if (!text::Trim(m).empty()) out += indent + Shown(RightTrimmed(m)) + '\n';
+    for (int i = 1; i <= text::MemoLines::Count; ++i) {
+      const std::string_view m = e->Memos.line(i);
+      if (!text::Trim(m).empty()) out += indent + Shown(RightTrimmed(std::string(m))) + '\n';
+    }
   }
   return out;
 }
@@ -207,8 +209,10 @@ nlohmann::json AgendaJsonObject(const ev::EventRecord& event, cal::DayNumber tod
     const bool missed = ev::IsOverdueSticky(*e, today);
     const cal::CalendarDate& shown = e->Sticky && !e->StickyAcknowledged ? e->StickyDate : e->DueDate;
     nlohmann::json memos = nlohmann::json::array();
-    for (const std::string& m : {e->Memo1.str(), e->Memo2.str(), e->Memo3.str()})
-      if (!text::Trim(m).empty()) memos.push_back(Utf8(RightTrimmed(m)));
+    for (int i = 1; i <= text::MemoLines::Count; ++i) {
+      const std::string_view m = e->Memos.line(i);
+      if (!text::Trim(m).empty()) memos.push_back(Utf8(RightTrimmed(std::string(m))));
+    }
     const int position = cat::CategoryPosition(e->Category);
     nlohmann::json o = {
         {"date", IsoDate(shown)},

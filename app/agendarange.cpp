@@ -58,12 +58,14 @@ std::int32_t DaysLeft(const RangeRow& row, cal::DayNumber today) {
 
 std::vector<std::string> Memos(const ev::EventRecord& e) {
   std::vector<std::string> memos;
-  for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()})
-    if (!text::Trim(m).empty()) memos.push_back(Shown(RightTrimmed(m)));
+  for (int i = 1; i <= text::MemoLines::Count; ++i) {
+    const std::string_view m = e.Memos.line(i);
+    if (!text::Trim(m).empty()) memos.push_back(Shown(RightTrimmed(std::string(m))));
+  }
   return memos;
 }
 
-bool HasMemos(const ev::EventRecord& e) { return !e.Memo1.empty() || !e.Memo2.empty() || !e.Memo3.empty(); }
+bool HasMemos(const ev::EventRecord& e) { return !e.Memos.empty(); }
 
 }  // namespace
 
@@ -511,11 +513,9 @@ std::string FieldValue(int field, const RangeRow& row, cal::DayNumber today) {
     case TypeField + 1:
       return Shown(RightTrimmed(e.Text.str()));
     case TypeField + 2:
-      return Shown(RightTrimmed(e.Memo1.str()));
     case TypeField + 3:
-      return Shown(RightTrimmed(e.Memo2.str()));
     case TypeField + 4:
-      return Shown(RightTrimmed(e.Memo3.str()));
+      return Shown(RightTrimmed(std::string(e.Memos.line(field - (TypeField + 1)))));
     case TypeField + 5: {
       std::string all;
       for (const std::string& m : Memos(e)) all += (all.empty() ? "" : " / ") + m;

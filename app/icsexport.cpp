@@ -402,7 +402,8 @@ std::string ExportCalendar(const std::vector<const ev::EventRecord*>& events, ca
       lines.OwnRule(vevent, LorvetRuleValue(e).c_str());
 
       memos.clear();
-      for (const std::string& m : {e.Memo1.str(), e.Memo2.str(), e.Memo3.str()}) {
+      for (int i = 1; i <= text::MemoLines::Count; ++i) {
+        const std::string_view m = e.Memos.line(i);
         if (text::Trim(m).empty()) continue;
         if (!memos.empty()) memos += '\n';
         memos += CalendarText(m);

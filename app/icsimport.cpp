@@ -952,9 +952,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
         l = text::Trim(l.substr(take));
       }
     }
-    if (memos.size() > 0) model.Memo1 = memos[0];
-    if (memos.size() > 1) model.Memo2 = memos[1];
-    if (memos.size() > 2) model.Memo3 = memos[2];
+    for (std::size_t i = 0; i < memos.size(); ++i) model.Memos.set(static_cast<int>(i) + 1, memos[i]);
     model.Category = request.Category ? request.Category : CategoryOf(event);
     model.WarningDays = static_cast<std::int16_t>(WarningDaysOf(event, dtstart));
 
@@ -1041,9 +1039,7 @@ ImportReport ReadCalendar(const std::string& text, const ImportRequest& request,
         if (ours == kept || (e.Sticky && !ours.empty() && ours.front() == firstDay && kept.size() &&
                              kept.front() == firstDay)) {
           e.Text = model.Text;
-          e.Memo1 = model.Memo1;
-          e.Memo2 = model.Memo2;
-          e.Memo3 = model.Memo3;
+          e.Memos = model.Memos;
           e.Category = model.Category;
           model = e;
           model.Deleted = false;

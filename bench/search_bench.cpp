@@ -56,8 +56,8 @@ void BuildList(int n) {
     for (int w = 0; w < 6; ++w) text += std::string(w ? " " : "") + Words[(i * 7 + w * 3) % 16];
     if (i % 10 == 0) text += " Robertson";
     e->Text = text + " " + lv::text::IntToText(i);
-    e->Memo1 = "memo line of event " + lv::text::IntToText(i);
-    if (i == n - 1) e->Memo2 = "ask Zebulon";
+    e->Memos.set(1, "memo line of event " + lv::text::IntToText(i));
+    if (i == n - 1) e->Memos.set(2, "ask Zebulon");
     ++lv::evlist::List.EventCount;
   }
 }

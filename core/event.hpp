@@ -7,6 +7,7 @@
 
 #include "core/calendar.hpp"
 #include "text/compacttext.hpp"
+#include "text/memolines.hpp"
 
 namespace lv::ev {
 
@@ -51,7 +52,7 @@ struct EventRecord {
   DayNumber WarnStart = 0;
   CalendarDate EndDate;
   DayNumber EndNumber = cal::NoEndDate;
-  // The small fields stand together, so that the record has no gaps (96 bytes).
+  // The small fields stand together, so that the record has no gaps (80 bytes).
   std::int16_t EveryN = 0;
   std::int16_t WarningDays = 0;
   std::uint8_t Frequency = 0;
@@ -63,7 +64,9 @@ struct EventRecord {
   bool StickyAcknowledged = false;
   bool Deleted = true;  // until filled successfully
   text::CompactText Text;  // the event text; one pointer in the record
-  text::CompactText Memo1, Memo2, Memo3;  // empty ones cost nothing beyond the pointer
+  // Memo1, Memo2 and Memo3 as lines 1-3 of one block; nothing beyond the pointer
+  // while all three are empty, which most events leave them.
+  text::MemoLines Memos;
   bool SearchMatch = false;
   bool WarnInWeekdays = false;
   char Category = UncategorizedCode;
@@ -74,6 +77,7 @@ struct EventRecord {
   // for a record that did not come from the file (added in this run).
   std::int32_t LoadIndex = -1;
 };
+static_assert(sizeof(void*) != 8 || sizeof(EventRecord) == 80, "the record is 80 bytes, without gaps");
 
 // The recurrence rule of a frequency text.
 struct Frequency {

@@ -302,9 +302,7 @@ void StoreEventValues(EventRecord& r, const EventValues& v, ListUI& ui, bool& us
     r.EndNumber = cal::DayNumberOf(r.EndDate);
   }
   r.Text = v.Text;
-  r.Memo1 = v.Memo1;
-  r.Memo2 = v.Memo2;
-  r.Memo3 = v.Memo3;
+  r.Memos.assign(v.Memo1, v.Memo2, v.Memo3);
   r.StickyDate = r.DueDate;
   r.StickyNumber = r.DueNumber;
   ev::ComputeWarnStart(r);

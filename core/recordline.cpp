@@ -145,7 +145,7 @@ void AppendRecordLine(std::string& out, const EventRecord& r) {
 
 std::string FormatRecordLine(const EventRecord& r) {
   std::string s;
-  s.reserve(26 + r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  s.reserve(26 + TextAndMemosSize(r));
   AppendRecordLine(s, r);
   return s;
 }
@@ -224,25 +224,26 @@ void SplitTextAndMemos(std::string_view text, EventRecord& r) {
     }
   }
   r.Text.assign(pieces[0]);
-  r.Memo1.assign(pieces[1]);
-  r.Memo2.assign(pieces[2]);
-  r.Memo3.assign(pieces[3]);
+  r.Memos.assign(pieces[1], pieces[2], pieces[3]);
 }
 
 std::size_t TextAndMemosSize(const EventRecord& r) {
   std::size_t n = r.Text.size();
-  for (const text::CompactText* memo : {&r.Memo1, &r.Memo2, &r.Memo3})
-    if (!memo->empty()) n += 1 + memo->size();
+  if (r.Memos.empty()) return n;
+  for (int i = 1; i <= text::MemoLines::Count; ++i)
+    if (const std::size_t m = r.Memos.line(i).size()) n += 1 + m;
   return n;
 }
 
 char* PutTextAndMemos(char* p, const EventRecord& r) {
   const std::string_view t = r.Text.view();
   p = std::copy(t.begin(), t.end(), p);
-  for (const text::CompactText* memo : {&r.Memo1, &r.Memo2, &r.Memo3}) {
-    if (memo->empty()) continue;
+  if (r.Memos.empty()) return p;
+  // An empty memo line is skipped: the lines after it move up when read back.
+  for (int i = 1; i <= text::MemoLines::Count; ++i) {
+    const std::string_view m = r.Memos.line(i);
+    if (m.empty()) continue;
     *p++ = MemoSeparator;
-    const std::string_view m = memo->view();
     p = std::copy(m.begin(), m.end(), p);
   }
   return p;
@@ -256,7 +257,7 @@ void AppendTextAndMemos(std::string& out, const EventRecord& r) {
 
 std::string JoinTextAndMemos(const EventRecord& r) {
   std::string s;
-  s.reserve(r.Text.size() + r.Memo1.size() + r.Memo2.size() + r.Memo3.size() + 3);
+  s.reserve(TextAndMemosSize(r));
   AppendTextAndMemos(s, r);
   return s;
 }

@@ -119,7 +119,9 @@ MatchRules MakeMatchRules(std::string_view keywords, MatchMode mode, char catego
 
 std::string SearchText(const ev::EventRecord& e, bool withMemos) {
   if (!withMemos) return e.Text;
-  return e.Text + " " + e.Memo1 + " " + e.Memo2 + " " + e.Memo3;
+  std::string s = e.Text.str();
+  for (int i = 1; i <= text::MemoLines::Count; ++i) s.append(" ").append(e.Memos.line(i));
+  return s;
 }
 
 bool EventMatches(const ev::EventRecord& e, std::string_view text, const MatchRules& rules) {

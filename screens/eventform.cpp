@@ -92,9 +92,9 @@ EventFormValues ValuesOf(const EventRecord& e) {
   v.WarnDays = text::IntToText(e.WarningDays);
   if (e.EndNumber != cal::NoEndDate) v.EndDate = cal::DateText(e.EndDate);
   v.Text = Cut(e.Text);
-  v.Memo1 = Cut(e.Memo1);
-  v.Memo2 = Cut(e.Memo2);
-  v.Memo3 = Cut(e.Memo3);
+  v.Memo1 = Cut(std::string(e.Memos.line(1)));
+  v.Memo2 = Cut(std::string(e.Memos.line(2)));
+  v.Memo3 = Cut(std::string(e.Memos.line(3)));
   v.Sticky = ev::YesNoText(e.Sticky);
   v.WarnWeekdays = ev::YesNoText(e.WarnInWeekdays);
   v.Category = std::string(1, e.Category);

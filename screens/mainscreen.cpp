@@ -363,7 +363,7 @@ void DrawEventRow(const EventRecord* e) {
     line[0] = static_cast<char>(CharRightGuillemet);
     SetAccentColor(ColorTable[CursorColorOn ? CURSORP : PAST]);
   }
-  if (!e->Memo1.empty() || !e->Memo2.empty() || !e->Memo3.empty()) line[79] = '*';
+  if (!e->Memos.empty()) line[79] = '*';
   // Without colours every state shows in the same normal pair; the bar row is reverse
   // video so that the event F9 or Del acts on can be seen.
   if (CursorColorOn && !ColorDisplay) SetReverseColor(KeepColor, KeepColor);

@@ -101,9 +101,10 @@ void FormatPrintEvent(const EventRecord* e) {
   ++g_lineCount;
   const bool hasText = line.find_first_not_of(' ', TextColumn) != std::string::npos;
   const std::string indent(hasText ? TextColumn : 0, ' ');
-  for (const text::CompactText* memo : {&e->Memo1, &e->Memo2, &e->Memo3}) {
-    if (memo->empty()) continue;
-    AppendText(indent + memo->str());
+  for (int i = 1; i <= text::MemoLines::Count; ++i) {
+    const std::string_view memo = e->Memos.line(i);
+    if (memo.empty()) continue;
+    AppendText(indent + std::string(memo));
     AppendLineEnd();
     ++g_lineCount;
   }

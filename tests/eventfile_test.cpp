@@ -498,7 +498,7 @@ TEST_F(EventFileTest, AYearlyFloatingEventPassesIntoTheHistoryOnce) {
 
 TEST_F(EventFileTest, MemoLinesRoundTrip) {
   Load("07/01/1992 O 0 Text\r\n07/02/1992 O 0 " + std::string(120, 'a') + "\r\n");
-  List.First->Memo2 = "call Bob";  // Memo1 left empty
+  List.First->Memos.set(2, "call Bob");  // Memo1 left empty
   const std::string expected =
       "07/01/1992 O       0000  Text\x1C"
       "call Bob\r\n07/02/1992 O       0000  " +
@@ -506,8 +506,8 @@ TEST_F(EventFileTest, MemoLinesRoundTrip) {
   EXPECT_EQ(Saved(), expected);
   evlist::ReleaseList(false);
   LoadEventFile(Name(), ui);
-  EXPECT_EQ(List.First->Memo1, "call Bob");
-  EXPECT_EQ(List.First->Memo2, "");
+  EXPECT_EQ(List.First->Memos.line(1), "call Bob");
+  EXPECT_EQ(List.First->Memos.line(2), "");
   EXPECT_EQ(Saved(), expected);
 }
 

@@ -65,9 +65,10 @@ auto Fields(const EventRecord& r) {
   return std::make_tuple(r.DueDate.Month, r.DueDate.Day, r.DueDate.Year, r.DueNumber, r.StickyDate.Month,
                          r.StickyDate.Day, r.StickyDate.Year, r.StickyNumber, r.WarnStart, r.EndDate.Month,
                          r.EndDate.Day, r.EndDate.Year, r.EndNumber, r.Frequency, r.EveryN, r.WarningDays,
-                         r.FloatOccurrence, r.FloatWeekday, r.FloatMonth, r.FloatPeriod, r.Text, r.Memo1,
-                         r.Memo2, r.Memo3, r.Sticky, r.StickyAcknowledged, r.Deleted, r.SearchMatch,
-                         r.WarnInWeekdays, r.Category);
+                         r.FloatOccurrence, r.FloatWeekday, r.FloatMonth, r.FloatPeriod, r.Text,
+                         std::string(r.Memos.line(1)), std::string(r.Memos.line(2)),
+                         std::string(r.Memos.line(3)), r.Sticky, r.StickyAcknowledged, r.Deleted,
+                         r.SearchMatch, r.WarnInWeekdays, r.Category);
 }
 
 class EventFormTest : public lv::testing::MainScreenTest {

@@ -502,7 +502,7 @@ TEST_F(EventListTest, SortMatchesTheExchangeOrderOnRandomLists) {
       std::string line = "07/0" + std::to_string(day) + "/1992 " + freqs[rng() % 7] +
                          (rng() % 4 == 0 ? "+" : "") + " 0 " + texts[rng() % 6];
       EventRecord* r = Add(line);
-      r->Memo1 = std::to_string(i);
+      r->Memos.set(1, std::to_string(i));
       reference.push_back(r);
     }
     for (std::size_t i = 1; i < reference.size(); ++i)

@@ -84,8 +84,8 @@ TEST_F(HistoryTest, LineFormat) {
   acknowledged.StickyAcknowledged = true;
   EventRecord big = Parse("07/01/1992 999QW+ 0 Big");
   EventRecord memos = Parse("07/01/1992 D 0 Text");
-  memos.Memo1 = "one";
-  memos.Memo3 = "three";
+  memos.Memos.set(1, "one");
+  memos.Memos.set(3, "three");
   const struct {
     EventRecord r;
     const char* line;

@@ -496,7 +496,7 @@ TEST_F(IcsExport, RoundTripThroughLibical) {
   // The same events a month later (moved on, memo changed) keep their UIDs.
   ev::EventRecord moved = *events[0];
   moved.DueDate = {4, 20, 2024};
-  moved.Memo1 = "changed";
+  moved.Memos.set(1, "changed");
   EXPECT_EQ(EventUids({&moved, events[1], events[2]}), EventUids(events));
 }
 

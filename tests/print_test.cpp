@@ -48,8 +48,8 @@ class Print : public lv::testing::MainScreenTest {
     Show({"03/15/2024 O 0 Dentist", "03/15/2024 W 0 Team meeting", "03/18/2024 M 5 Rent",
           "12/01/2024 Y 0 Far away"});
     ev::EventRecord* dentist = Find("Dentist");
-    dentist->Memo1 = "Bring the card";
-    dentist->Memo3 = "Room 4";
+    dentist->Memos.set(1, "Bring the card");
+    dentist->Memos.set(3, "Room 4");
     Find("Team meeting")->Category = 'W';
   }
   static ev::EventRecord* Find(const std::string& text) {
@@ -136,8 +136,8 @@ TEST_F(Print, AnEventThatReaches60LinesIsFinishedOnItsPage) {
   std::vector<std::string> lines;
   for (int i = 1; i <= 52; ++i) lines.push_back("03/15/2024 O 0 Event " + cal::ZeroPad(i, 2));
   Show(lines);
-  Find("Event 51")->Memo1 = "memo one";
-  Find("Event 51")->Memo2 = "memo two";
+  Find("Event 51")->Memos.set(1, "memo one");
+  Find("Event 51")->Memos.set(2, "memo two");
   PrintWith('1', '*');
   const std::string out = Printed();
   const std::size_t memo = out.find(std::string(26, ' ') + "memo two\r\n");
@@ -152,7 +152,7 @@ TEST_F(Print, MemoLinesOfAnEventWithoutTextAreNotIndentedAndControlBytesBecomeQu
   ShowEvents();
   ev::EventRecord* rent = Find("Rent");
   rent->Text = "";
-  rent->Memo2 = "memo\x1b[5i";
+  rent->Memos.set(2, "memo\x1b[5i");
   Find("Far away")->Text =
       "Caf\x82 \x0c\x1b"
       "E\x07";

@@ -199,32 +199,32 @@ TEST_F(RecordLineTest, TextAndMemos) {
   EventRecord r;
   SplitTextAndMemos(" Call \x1C  note one \x1C\x1C last ", r);
   EXPECT_EQ(r.Text, "Call");
-  EXPECT_EQ(r.Memo1, "note one");
-  EXPECT_EQ(r.Memo2, "");
-  EXPECT_EQ(r.Memo3, "last");
+  EXPECT_EQ(r.Memos.line(1), "note one");
+  EXPECT_EQ(r.Memos.line(2), "");
+  EXPECT_EQ(r.Memos.line(3), "last");
   EXPECT_EQ(JoinTextAndMemos(r), "Call\x1Cnote one\x1Clast");
 
   // An empty memo is skipped, so Memo2 comes back as Memo1.
   EventRecord gap;
   gap.Text = "Dentist";
-  gap.Memo2 = "call Bob";
+  gap.Memos.set(2, "call Bob");
   EventRecord back;
   SplitTextAndMemos(JoinTextAndMemos(gap), back);
-  EXPECT_EQ(back.Memo1, "call Bob");
-  EXPECT_EQ(back.Memo2, "");
+  EXPECT_EQ(back.Memos.line(1), "call Bob");
+  EXPECT_EQ(back.Memos.line(2), "");
 
   // A long text without separators flows on, 54 characters at a time.
   const std::string longText(120, 'x');
   EventRecord flow;
   SplitTextAndMemos(longText, flow);
   EXPECT_EQ(flow.Text, std::string(54, 'x'));
-  EXPECT_EQ(flow.Memo1, std::string(54, 'x'));
-  EXPECT_EQ(flow.Memo2, std::string(12, 'x'));
-  EXPECT_EQ(flow.Memo3, "");
+  EXPECT_EQ(flow.Memos.line(1), std::string(54, 'x'));
+  EXPECT_EQ(flow.Memos.line(2), std::string(12, 'x'));
+  EXPECT_EQ(flow.Memos.line(3), "");
   // Anything after the fourth piece is dropped.
   EventRecord full;
   SplitTextAndMemos(std::string(250, 'y'), full);
-  EXPECT_EQ(full.Memo3.size(), 54u);
+  EXPECT_EQ(full.Memos.line(3).size(), 54u);
 }
 
 }  // namespace lv::rec

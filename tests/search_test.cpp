@@ -100,7 +100,7 @@ TEST(EventMatches, EveryRule) {
 
 TEST(EventMatches, MemosAreSearchedWhenAsked) {
   ev::EventRecord e = Event("Dentist");
-  e.Memo2 = "bring the card";
+  e.Memos.set(2, "bring the card");
   const MatchRules rules = MakeMatchRules("CARD", MatchIgnoreCase, '*', 0, 0);
   EXPECT_FALSE(EventMatches(e, SearchText(e, false), rules));
   EXPECT_TRUE(EventMatches(e, SearchText(e, true), rules));

@@ -169,7 +169,7 @@ TEST_F(SearchScreenTest, EveryOptionCombinationLeavesTheListValid) {
     e->DueNumber = e->StickyNumber = e->WarnStart = today + n % 400;
     e->DueDate = e->StickyDate = cal::DateOfDayNumber(e->DueNumber);
     e->Text = (n % 3 ? "Call Smith " : "Pay rent ") + std::to_string(n);
-    e->Memo1 = n % 5 ? "" : "Robert";
+    e->Memos.set(1, n % 5 ? "" : "Robert");
     e->Category = "@AB*"[n % 4];
     ++evlist::List.EventCount;
     ++n;
