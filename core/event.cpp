@@ -42,7 +42,8 @@ bool ParseFixedFrequency(std::string_view text, int& index, int& count) {
     return v;
   }();
   int found = -1;
-  for (int k = 0; k < 11 && found < 0; ++k)
+  // Every code has one or two letters: a longer word is a floating day.
+  for (int k = 0; k < 11 && found < 0 && code.size() <= 2; ++k)
     if (code == codes[static_cast<std::size_t>(k)]) found = k;
   if (found < 0) return false;
   // A count below 1 would never move the event on; one beyond 999 overflows the

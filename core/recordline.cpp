@@ -30,11 +30,20 @@ struct Words {
     text::ForEachWord(s, [&](std::string_view word, std::size_t b) {
       Start[Found] = b;
       Text[Found++] = word;
-      return Found < Wanted;
+      return Found < Wanted - 1;
     });
+    // Of the last one, the text, only its start is wanted: it is not read through.
+    if (Found == Wanted - 1) {
+      const std::size_t b = s.find_first_not_of(' ', Start[Found - 1] + Text[Found - 1].size());
+      if (b != std::string_view::npos) {
+        Start[Found] = b;
+        Text[Found++] = s.substr(b);
+      }
+    }
   }
   // 1-based column of word n (1-4), or 0 when the line has fewer words.
   int Position(int n) const { return n <= Found ? static_cast<int>(Start[n - 1]) + 1 : 0; }
+  // Word n (1-3); the fourth is the rest of the line from its start.
   std::string_view Word(int n) const { return n <= Found ? Text[n - 1] : std::string_view(); }
 };
 
@@ -204,6 +213,15 @@ std::string FormatContinuationLine(const EventRecord& r) {
 }
 
 void SplitTextAndMemos(std::string_view text, EventRecord& r) {
+  // The usual line: a text alone, no longer than a text may be.
+  if (text.find(MemoSeparator) == std::string_view::npos) {
+    const std::string_view alone = TrimView(text);
+    if (alone.size() <= ev::MaxTextLength) {
+      r.Text.assign(alone);
+      r.Memos.clear();
+      return;
+    }
+  }
   std::string_view remaining = text;
   // The text, then the three memo lines, each cut at the text length.
   std::string_view pieces[4];
