@@ -3,6 +3,7 @@
 // restored on every way out (exit, SIGTERM, SIGHUP, crash signals).
 #include "platform/terminal_xterm.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/clock.hpp"
 #include "text/cp437.hpp"
@@ -249,6 +249,31 @@ std::uint16_t ReadShort(const std::string& d, std::size_t at) {
                                     (static_cast<unsigned char>(d[at + 1]) << 8));
 }
 
+// A terminal description (a few kilobytes): false when it cannot be opened or read,
+// or is larger than any description is.
+bool ReadSmallFile(const std::string& path, std::string& data) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  constexpr std::size_t kLimit = 1 << 20;
+  char buf[16384];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    data.append(buf, static_cast<std::size_t>(n));
+    if (data.size() > kLimit) {
+      ok = false;
+      break;
+    }
+  }
+  close(fd);
+  return ok;
+}
+
 // max_colors from a compiled terminfo entry; -1 when the file is not one.
 int ParseTerminfoColors(const std::string& d) {
   const std::uint16_t magic = ReadShort(d, 0);
@@ -294,9 +319,8 @@ int TerminfoColors(const std::string& term) {
     std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
     for (const std::string& dir : dirs) {
       for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-        std::ifstream in(dir + "/" + sub + "/" + term, std::ios::binary);
-        if (!in) continue;
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string data;
+        if (!ReadSmallFile(dir + "/" + sub + "/" + term, data)) continue;
         const int colors = ParseTerminfoColors(data);
         if (colors >= 0) return colors;
       }
