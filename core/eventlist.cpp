@@ -8,6 +8,7 @@
 #include "core/history.hpp"
 #include "core/recurrence.hpp"
 #include "platform/env.hpp"
+#include "platform/process.hpp"
 #include "text/text.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,6 +54,7 @@ struct RecordPool {
     if (!Newest || UsedInNewest == kRecordsPerBlock) {
       RecordBlock* block = new (std::nothrow) RecordBlock;
       if (!block) return nullptr;
+      platform::TouchNewMemory(block, sizeof *block);
       block->Older = Newest;
       Newest = block;
       UsedInNewest = 0;

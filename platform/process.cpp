@@ -228,6 +228,23 @@ void ReturnFreeMemory() {
 #endif
 }
 
+void TouchNewMemory(void* block, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE) || defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+  // The whole pages inside the block; an older system that lacks the request
+  // refuses it, and the pages come one fault at a time as before.
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 void MergeFreedBlocksAtOnce() {
 #if defined(__GLIBC__)
   mallopt(M_MXFAST, 0);

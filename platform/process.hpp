@@ -65,6 +65,9 @@ namespace lv::platform {
 // Gives the pages of memory that are free again (the load's and the update's
 // working space) back to the system, so that a long run keeps only what it holds.
 void ReturnFreeMemory();
+// Makes the pages of a newly taken block resident in one request instead of one
+// fault each as they are first written (a large list fills them at once anyway).
+void TouchNewMemory(void* block, std::size_t bytes);
 
 // For work that frees many small blocks between kilobyte-sized ones (libical's
 // components and the buffers it serialises them into): small freed blocks are
