@@ -2,6 +2,7 @@
 #include "core/recordline.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/recurrence.hpp"
 #include "text/text.hpp"
@@ -27,8 +28,17 @@ struct Words {
   std::string_view Text[Wanted];
   int Found = 0;
   explicit Words(std::string_view s) {
-    text::ForEachWord(s, [&](std::string_view word, std::size_t b) {
-      Start[Found] = b;
+    // A saved line begins with the ten characters of its date and a blank: that
+    // word is taken whole, and the scan goes on after it.
+    std::size_t from = 0;
+    if (s.size() > 10 && s[10] == ' ' && s[0] != ' ' && !std::memchr(s.data() + 1, ' ', 9)) {
+      Start[0] = 0;
+      Text[0] = s.substr(0, 10);
+      Found = 1;
+      from = 11;
+    }
+    text::ForEachWord(s.substr(from), [&](std::string_view word, std::size_t b) {
+      Start[Found] = from + b;
       Text[Found++] = word;
       return Found < Wanted - 1;
     });
@@ -53,6 +63,15 @@ bool ParseWarningField(std::string_view word, int& days, bool& weekdays) {
   std::string_view w = word;
   weekdays = !w.empty() && text::UpCase(w.back()) == 'W';
   if (weekdays) w.remove_suffix(1);
+  // The saved form: four digits, read at once (four digits never pass the largest count).
+  if (w.size() == 4) {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(w[i] - '0'); };
+    const unsigned a = digit(0), b = digit(1), c = digit(2), d = digit(3);
+    if (a > 9 || b > 9 || c > 9 || d > 9) return false;
+    days = static_cast<int>(a * 1000 + b * 100 + c * 10 + d);
+    static_assert(ev::MaxWarningDays >= 9999);
+    return true;
+  }
   long long v = 0;
   for (char c : w) {
     if (c < '0' || c > '9') return false;

@@ -37,6 +37,8 @@ TEST_F(RecordLineTest, DataErrorsGiveColumnAndCarets) {
       {"01/01/1992 M 1x Rent", 14, 2},
       {"01/01/1992 M 10000 Rent", 14, 2},
       {"01/01/1992 M  WW  Rent", 15, 2},
+      {"01/01/1992 M 00a1 Rent", 14, 2},
+      {"01/01/19 2 M 3 Rent", 10, 1},  // a blank inside the date's ten characters
   };
   for (const Case& c : cases) {
     EventRecord r;
@@ -72,6 +74,13 @@ TEST_F(RecordLineTest, ReadsRecordLines) {
   EXPECT_EQ(twoDigit.DueDate, (CalendarDate{12, 25, 1991}));
   EXPECT_EQ(twoDigit.Frequency, ev::Yearly);
   EXPECT_EQ(twoDigit.WarningDays, 7);
+
+  EventRecord wide;
+  ASSERT_FALSE(ParseRecordLine("01/15/1992  W   0012W   Two  blanks ", wide).Failed);
+  EXPECT_EQ(wide.Frequency, ev::Weekly);
+  EXPECT_EQ(wide.WarningDays, 12);
+  EXPECT_TRUE(wide.WarnInWeekdays);
+  EXPECT_EQ(wide.Text, "Two  blanks");
 
   EventRecord weekdaysOnly;
   ASSERT_FALSE(ParseRecordLine("01/15/1992 W W Every week", weekdaysOnly).Failed);
