@@ -61,11 +61,11 @@ def spawn(argv, cwd, env, cols=80, rows=25):
     return pid, fd
 
 
-def resident_kb(pid):
+def resident_kb(pid, field="VmRSS"):
     try:
         with open(f"/proc/{pid}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
@@ -76,7 +76,8 @@ def run_on_pty(argv, cwd, env, mark=None, key=None, settle=0.0):
     """Seconds until mark appeared (or the end when mark is None), the seconds to
     the end, and the resident size in KiB when the mark appeared, or settle seconds
     later (what the program keeps once the first screen is done). The processor
-    time of the whole run is left in run_on_pty.cpu."""
+    time of the whole run is left in run_on_pty.cpu, the anonymous part of the
+    resident size in run_on_pty.anon."""
     t0 = time.perf_counter()
     pid, fd = spawn(argv, cwd, env)
     seen, first, rss = b"", None, 0
@@ -97,6 +98,7 @@ def run_on_pty(argv, cwd, env, mark=None, key=None, settle=0.0):
             if settle:
                 time.sleep(settle)
             rss = resident_kb(pid)
+            run_on_pty.anon = resident_kb(pid, "RssAnon")
             os.write(fd, key)
     _, _, usage = os.wait4(pid, 0)
     end = time.perf_counter() - t0

@@ -17,57 +17,26 @@ Usage: bench/speed_targets.py CALENDARS BUILD [BUILD ...] [--rounds N]
   CALENDARS: the output of gen_calendars.py (n1000/, n30000/ ...); each BUILD a
   directory holding lorvet and LORVETER.HLP."""
 import argparse
-import fcntl
 import os
-import pty
 import re
-import select
 import shutil
 import statistics
-import struct
 import subprocess
+import sys
 import tempfile
-import termios
 import time
 
-MARK = b"^L:LastSrch"
-F3, F4 = b"\x1bOR", b"\x1bOS"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import remind_bench as rb  # noqa: E402
+
+MARK, F3, F4 = rb.FIRST_SCREEN_MARK, rb.F3, rb.F4
 
 
 def on_terminal(argv, cwd, home, key, sample_memory=False):
-    """Seconds to MARK (and the memory lines then); key is sent once it shows."""
+    """Seconds to MARK, and the resident sizes (all, anonymous) 0.3 s later when asked."""
     env = {"PATH": "/usr/bin:/bin", "HOME": home, "TERM": "xterm-256color", "LANG": "C.UTF-8"}
-    t0 = time.perf_counter()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(cwd)
-        os.execve(argv[0], argv, env)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    seen, first, memory = b"", None, {}
-    while True:
-        ready, _, _ = select.select([fd], [], [], 30)
-        if not ready:
-            os.kill(pid, 9)
-            raise SystemExit("no answer from %s: %r" % (argv[0], seen[-200:]))
-        try:
-            data = os.read(fd, 65536)
-        except OSError:
-            break
-        if not data:
-            break
-        seen += data
-        if first is None and MARK in seen:
-            first = time.perf_counter() - t0
-            if sample_memory:
-                time.sleep(0.3)
-                with open(f"/proc/{pid}/status") as f:
-                    for line in f:
-                        if line.startswith(("VmRSS", "RssAnon")):
-                            memory[line.split(":")[0]] = int(line.split()[1])
-            os.write(fd, key)
-    os.waitpid(pid, 0)
-    os.close(fd)
-    return first, memory
+    first, _, rss = rb.run_on_pty(argv, cwd, env, MARK, key, 0.3 if sample_memory else 0.0)
+    return first, {"VmRSS": rss, "RssAnon": getattr(rb.run_on_pty, "anon", 0)}
 
 
 def timed(cmd):
