@@ -130,7 +130,9 @@ ListOutcome RunFileList(std::string& text) {
 
     auto list = CreatePickList(0, 0, 0, 0, paths::ShortenPath(expanded, 40), ShowFileNameHelp);
     // Directories are shown with their full path, files with their name only; each line
-    // carries the full name it stands for.
+    // carries the full name it stands for. The folder's own name is found once, not
+    // once for each of its files.
+    const std::string folder = paths::DirOf(expanded);
     for (const DirectoryEntry& e : DirectoryList) {
       if (e.IsDirectory) {
         const std::string full = platform::ExpandPath(e.FullName);
@@ -138,7 +140,7 @@ ListOutcome RunFileList(std::string& text) {
         list->SetPickItemData(full);
       } else if (!IsProgramFile(e)) {
         list->AddPickItem(Shown(LastComponent(e.FullName)));
-        list->SetPickItemData(paths::DirOf(expanded) + LastComponent(e.FullName));
+        list->SetPickItemData(folder + LastComponent(e.FullName));
       }
     }
     ClearDirectoryList();
