@@ -62,6 +62,8 @@ void ScreenListUI::ShowProgress(const evlist::ProgressText& progress) {
 }
 
 void ScreenListUI::SettleProgress() {
+  // The next text, a new loop's first among them, is weighed against the clock at once.
+  progressCalls_ = 0;
   if (!pending_) return;
   const evlist::ProgressText* const progress = pending_;
   pending_ = nullptr;

@@ -35,8 +35,8 @@ class ScreenListUI : public evlist::ListUI {
 
  private:
   const evlist::ProgressText* pending_ = nullptr;
-  // Progress comes once a line or a step: the clock is read at the first and then
-  // at every 32nd, far more often than a flush is due.
+  // Progress comes once a line or a step: the clock is read at the first after a
+  // showing and then at every 32nd, far more often than a flush is due.
   unsigned progressCalls_ = 0;
   std::string progressText_;  // keeps its room from one showing to the next
 };

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/clock.hpp"
+#include "tui/screen.hpp"
 #include "tests/mainscreen_fixture.hpp"
 
 namespace lv::listdialogs {
@@ -95,6 +97,34 @@ TEST_F(ListDialogs, MemoryQuestionTruncatesOrDrops) {
   Load({"03/15/2024 O 0 One", "03/15/2024 O 0 Two", "03/15/2024 O 0 Three"});
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(List.EventCount, 0);
+}
+
+// A loop's progress text, counting how often the screen asked for it.
+struct CountedProgress final : evlist::ProgressText {
+  void Write(std::string& out) const override {
+    ++Written;
+    out = " Working";
+  }
+  mutable int Written = 0;
+};
+
+// However many texts earlier loops showed, a new loop's first text comes on the
+// screen at once when the screen is due.
+TEST_F(ListDialogs, EachLoopsFirstProgressIsShownWhenDue) {
+  std::int64_t now = platform::SteadyMilliseconds();
+  platform::SetSteadyClock([&now] { return now += 1000; });  // every reading a second on: always due
+  ScreenListUI ui;
+  for (const int earlier : {0, 1, 5, 31, 32, 33}) {
+    CountedProgress loop;
+    for (int i = 0; i < earlier; ++i) ui.ShowProgress(loop);
+    ui.SettleProgress();
+    CountedProgress next;
+    ui.ShowProgress(next);
+    EXPECT_EQ(next.Written, 1) << "after a loop of " << earlier;
+    ui.SettleProgress();
+  }
+  platform::SetSteadyClock(nullptr);
+  tui::FlushScreen();  // the last showing back on the real clock, for the tests after this one
 }
 
 TEST_F(ListDialogs, MessagesStayOnTheirRow) {
