@@ -408,8 +408,8 @@ bool IsPendingNameOf(const std::string& entry, const std::string& base) {
 
 namespace {
 
-// Everything before the text (at most 16 + 1 + 13 + 11 + 2), written at p.
-// The history line's columns after the date: frequency, warning days, a blank.
+// The history line's columns between the date and the text, written at p: a
+// blank, the frequency, the warning days, a blank (at most 1 + 13 + 5 + 1).
 char* PutHistoryColumns(char* p, const EventRecord& r) {
   *p++ = ' ';
   p = rec::PutFrequencyColumn(p, r, true, 5);
