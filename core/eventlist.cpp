@@ -9,16 +9,8 @@
 #include "core/recurrence.hpp"
 #include "platform/env.hpp"
 #include "platform/process.hpp"
+#include "text/poison.hpp"
 #include "text/text.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define LORVET_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define LORVET_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define LORVET_POISON(p, n) ((void)(p), (void)(n))
-#define LORVET_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace lv::evlist {
 

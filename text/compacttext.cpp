@@ -3,14 +3,7 @@
 
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define LORVET_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
-#define LORVET_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
-#else
-#define LORVET_POISON(p, n) ((void)(p), (void)(n))
-#define LORVET_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+#include "text/poison.hpp"
 
 namespace lv::text {
 
