@@ -229,9 +229,9 @@ void ReturnFreeMemory() {
 }
 
 void TouchNewMemory(void* block, std::size_t bytes) {
-#if defined(MADV_POPULATE_WRITE) || defined(__linux__)
+#if defined(__linux__)
 #ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older C libraries do not name it
 #endif
   // The whole pages inside the block; an older system that lacks the request
   // refuses it, and the pages come one fault at a time as before.
